@@ -198,8 +198,9 @@ InputFile* open_input(const char* path) {
     return nullptr;
   }
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    last_errno = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  const bool stat_ok = ::fstat(fd, &st) == 0;
+  if (!stat_ok || S_ISDIR(st.st_mode)) {
+    last_errno = stat_ok ? EISDIR : errno;
     ::close(fd);
     return nullptr;
   }
@@ -304,8 +305,9 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   const char* hit =
       ahead.key.empty() || got <= 0 ? nullptr : search::find_bytes(fresh, fresh + got, ahead.key);
   lock.lock();
-  claim.first_hit =
-      hit ? static_cast<std::size_t>(hit - fresh) : static_cast<std::size_t>(got > 0 ? got : 0);
+  // An empty key is found at the start of every line: nothing may be passed over.
+  const std::size_t fresh_bytes = static_cast<std::size_t>(got > 0 ? got : 0);
+  claim.first_hit = ahead.key.empty() ? 0 : hit ? static_cast<std::size_t>(hit - fresh) : fresh_bytes;
   claim.done = true;
   claim.result = got;
   claim.error = error;

@@ -109,6 +109,22 @@ TEST(LinesiftSelection, WhatEachNumSelects) {
   });
 }
 
+TEST(LinesiftSelection, EmptyKeywordOnAFileThatIsReadAhead) {
+  // Over 1 MiB: read ahead on a second thread where two processors are free.
+  std::string lines;
+  for (int i = 1; i <= 200000; ++i) lines += std::to_string(i) + "\n";
+  const std::string path = support::fixture("seq.log", lines);
+  auto r = sift({"", path});
+  EXPECT_TRUE(r.out == text(lines)) << r.out.size();
+  EXPECT_EQ(r.status, 0);
+  r = sift({"", path, "0"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  r = sift({"", path, "5"});
+  EXPECT_EQ(r.out, text("5\n"));
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(LinesiftSelection, EmptyFile) {
   expect_cases({
       {"empty", "", {}, "x", "", 0},
