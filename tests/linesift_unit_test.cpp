@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "line_extract/linesift.h"
+#include "linesift/linesift.h"
 
 namespace {
 

@@ -1,31 +1,46 @@
-#include "platform/search.h"
+#include "text/search.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-using platform::search::count_pieces;
-using platform::search::find_bytes;
-using platform::search::find_pairs;
+using text::count_pieces;
+using text::find_bytes;
+using text::find_pairs;
+
+// The kernels this processor runs: the portable one always.
+std::vector<text::Kernel> kernels_here() {
+  std::vector<text::Kernel> kinds{text::Kernel::portable};
+  for (const text::Kernel kind : {text::Kernel::sse2, text::Kernel::avx2})
+    if (text::kernel::kernels_of(kind)) kinds.push_back(kind);
+  return kinds;
+}
 
 TEST(FindBytes, FindsTheFirstOccurrenceAtEveryOffset) {
   // The keyword at each offset of texts longer and shorter than one vector step, with near
   // misses (first and last byte right, middle wrong) before it; both the search as a whole
-  // and its vector part, which it goes on with where the rare-byte search gives up.
-  for (auto* find : {&find_bytes, &find_pairs}) {
-    for (std::size_t size = 1; size < 140; ++size) {
-      for (std::size_t at = 0; at + 3 <= size; ++at) {
-        std::string text(size, 'a');
-        if (at >= 3) text.replace(0, 3, "kxy");
-        text.replace(at, 3, "key");
-        const std::string key = "key";
-        const char* hit = find(text.data(), text.data() + text.size(), key);
-        ASSERT_EQ(hit, text.data() + at) << size << " " << at;
-        ASSERT_EQ(find(text.data(), text.data() + at + 2, key), nullptr) << size << " " << at;
+  // and its vector part, which it goes on with where the rare-byte search gives up; with
+  // every kernel.
+  for (const text::Kernel kind : kernels_here()) {
+    for (auto* find_with : {&find_bytes, &find_pairs}) {
+      auto find = [&](const char* from, const char* to, std::string_view key) {
+        return find_with(from, to, key, kind);
+      };
+      for (std::size_t size = 1; size < 140; ++size) {
+        for (std::size_t at = 0; at + 3 <= size; ++at) {
+          std::string text(size, 'a');
+          if (at >= 3) text.replace(0, 3, "kxy");
+          text.replace(at, 3, "key");
+          const std::string key = "key";
+          const char* hit = find(text.data(), text.data() + text.size(), key);
+          ASSERT_EQ(hit, text.data() + at) << size << " " << at;
+          ASSERT_EQ(find(text.data(), text.data() + at + 2, key), nullptr) << size << " " << at;
+        }
       }
     }
   }
@@ -97,11 +112,13 @@ TEST(CountPieces, AgreesWithLineByLineCountingOnLongTexts) {
       want += static_cast<std::int64_t>((text.size() - line) / piece_bytes);
       const std::size_t start = line + (text.size() - line) / piece_bytes * piece_bytes;
 
-      std::int64_t pieces = 0;
-      const char* begin = text.data();
-      const char* at = count_pieces(begin, begin + text.size(), piece_bytes, pieces);
-      ASSERT_EQ(pieces, want) << piece_bytes << " " << round;
-      ASSERT_EQ(static_cast<std::size_t>(at - begin), start) << piece_bytes << " " << round;
+      for (const text::Kernel kind : kernels_here()) {
+        std::int64_t pieces = 0;
+        const char* begin = text.data();
+        const char* at = count_pieces(begin, begin + text.size(), piece_bytes, pieces, kind);
+        ASSERT_EQ(pieces, want) << piece_bytes << " " << round;
+        ASSERT_EQ(static_cast<std::size_t>(at - begin), start) << piece_bytes << " " << round;
+      }
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "search_launch/hitjump.h"
+#include "hitjump/hitjump.h"
 
 int main(int argc, char** argv) {
   return hitjump::run(argc, argv);

@@ -1,21 +1,11 @@
-// Character-aware searches shared by every backend; a backend only says which bytes lead.
-#include <cstring>
+#include "text/code_pages.h"
 
-#include "platform/platform.h"
-
-namespace platform {
+namespace text {
 
 namespace {
 
 void mark(LeadBytes& lead, unsigned first, unsigned last) {
   for (unsigned b = first; b <= last; ++b) lead.lead[b] = true;
-}
-
-// The length of the character that starts at text[i]: 2 for a lead byte that has a
-// byte after it, else 1.
-std::size_t char_length(std::string_view text, std::size_t i, const LeadBytes& lead) {
-  const bool is_lead = lead.lead[static_cast<unsigned char>(text[i])];
-  return is_lead && i + 1 < text.size() ? 2 : 1;
 }
 
 bool any_lead(const LeadBytes& lead) {
@@ -24,7 +14,40 @@ bool any_lead(const LeadBytes& lead) {
   return false;
 }
 
+char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
+struct NamedCodePage {
+  std::string_view codeset;
+  unsigned code_page;
+};
+
+constexpr NamedCodePage known_codesets[] = {
+    {"SHIFT_JIS", 932}, {"SJIS", 932},    {"WINDOWS-31J", 932}, {"CP932", 932},  {"GBK", 936},
+    {"GB2312", 936},    {"GB18030", 936}, {"CP936", 936},       {"EUC-KR", 949}, {"UHC", 949},
+    {"CP949", 949},     {"BIG5", 950},    {"BIG5-HKSCS", 950},  {"CP950", 950},  {"JOHAB", 1361},
+};
+
 }  // namespace
+
+unsigned code_page_of_codeset(std::string_view codeset) {
+  for (const NamedCodePage& known : known_codesets)
+    if (same_letters(codeset, known.codeset)) return known.code_page;
+  return 0;
+}
+
+bool is_double_byte_code_page(unsigned code_page) {
+  return code_page == 932 || code_page == 936 || code_page == 949 || code_page == 950 ||
+         code_page == 1361;
+}
 
 LeadBytes lead_bytes_of_code_page(unsigned code_page) {
   LeadBytes lead{};
@@ -49,11 +72,15 @@ LeadBytes lead_bytes_of_code_page(unsigned code_page) {
   return lead;
 }
 
-std::size_t mbs_rfind(std::string_view text, char c, const LeadBytes& lead) {
+std::size_t mbs_rfind_any(std::string_view text, std::string_view chars, const LeadBytes& lead) {
   std::size_t found = std::string_view::npos;
   for (std::size_t i = 0; i < text.size(); i += char_length(text, i, lead))
-    if (text[i] == c) found = i;
+    if (chars.find(text[i]) != std::string_view::npos) found = i;
   return found;
+}
+
+std::size_t mbs_rfind(std::string_view text, char c, const LeadBytes& lead) {
+  return mbs_rfind_any(text, std::string_view(&c, 1), lead);
 }
 
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead) {
@@ -70,4 +97,4 @@ std::size_t mbs_find(std::string_view text, std::string_view key, const LeadByte
   return std::string_view::npos;
 }
 
-}  // namespace platform
+}  // namespace text

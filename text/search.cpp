@@ -1,14 +1,10 @@
-#include "platform/search.h"
+#include "text/search.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
-namespace platform::search {
+namespace text {
 
 namespace {
 
@@ -32,6 +28,12 @@ const char* count_pieces_portable(const char* from, const char* to, std::size_t 
     line = from = lf + 1;
   }
   return line;
+}
+
+std::size_t count_line_feeds_portable(const char* p, std::size_t size) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < size; ++i) count += p[i] == '\n' ? 1 : 0;
+  return count;
 }
 
 // A rough rank of how common a byte is in log text, higher for more common: blanks,
@@ -86,144 +88,24 @@ const char* find_rare(const char*& from, const char* to, std::span<const char> k
 
 }  // namespace
 
-#if defined(__SSE2__)
-
-namespace {
-
-// Compares the candidates of one vector step: bit i of mask stands for at + i, where the
-// keyword's first and last bytes both match.
-inline const char* check_candidates(const char* at, std::uint32_t mask, std::span<const char> key) {
-  while (mask != 0) {
-    const char* candidate = at + __builtin_ctz(mask);
-    if (std::memcmp(candidate + 1, key.data() + 1, key.size() - 2) == 0) return candidate;
-    mask &= mask - 1;
-  }
-  return nullptr;
-}
-
-// The vector loops test every start position from `from` on whose step lies inside
-// [from, to); they leave `from` at the first position not yet tested.
-const char* find_sse2(const char*& from, const char* to, std::span<const char> key) {
-  const std::size_t tail = key.size() - 1;
-  const __m128i first = _mm_set1_epi8(key[0]);
-  const __m128i last = _mm_set1_epi8(key[tail]);
-  for (; to - from >= static_cast<std::ptrdiff_t>(tail + 16); from += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + tail));
-    const auto mask = static_cast<std::uint32_t>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    if (mask != 0)
-      if (const char* hit = check_candidates(from, mask, key)) return hit;
-  }
-  return nullptr;
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-#define LOGTOOLS_HAVE_AVX2 1
-
-__attribute__((target("avx2"))) inline __m256i candidates_avx2(const char* at, std::size_t tail,
-                                                               __m256i first, __m256i last) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + tail));
-  return _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last));
-}
-
-// Two 32-byte steps at a time: one test decides that 64 positions hold no candidate.
-__attribute__((target("avx2"))) const char* find_avx2(const char*& from, const char* to,
-                                                      std::span<const char> key) {
-  const std::size_t tail = key.size() - 1;
-  const __m256i first = _mm256_set1_epi8(key[0]);
-  const __m256i last = _mm256_set1_epi8(key[tail]);
-  for (; to - from >= static_cast<std::ptrdiff_t>(tail + 64); from += 64) {
-    const __m256i low = candidates_avx2(from, tail, first, last);
-    const __m256i high = candidates_avx2(from + 32, tail, first, last);
-    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-    const auto low_mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low));
-    if (const char* hit = check_candidates(from, low_mask, key)) return hit;
-    const auto high_mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(high));
-    if (const char* hit = check_candidates(from + 32, high_mask, key)) return hit;
-  }
-  return nullptr;
-}
-
-__attribute__((target("avx2"))) std::size_t count_line_feeds_avx2(const char* p, std::size_t size) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  __m256i counts = _mm256_setzero_si256();
-  for (std::size_t i = 0; i < size; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(bytes, lf));  // a match is -1
-  }
-  const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
-  return static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
-                                  _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
-}
-
-bool detect_avx2() {
-  __builtin_cpu_init();  // this runs before main, maybe before the CPU model is read
-  return __builtin_cpu_supports("avx2");
-}
-
-const bool have_avx2 = detect_avx2();
-#endif
-
-}  // namespace
-
-// Candidates are the positions where both the keyword's first and last bytes match, 16 or
-// 32 at a time, so a common first byte alone does not stop the scan; only they are
+// Candidates are the positions where both the keyword's first and last bytes match, a vector
+// width at a time, so a common first byte alone does not stop the scan; only they are
 // compared whole.
-const char* find_pairs(const char* from, const char* to, std::span<const char> key) {
-#if defined(LOGTOOLS_HAVE_AVX2)
-  if (have_avx2)
-    if (const char* hit = find_avx2(from, to, key)) return hit;
-#endif
-  if (const char* hit = find_sse2(from, to, key)) return hit;
+const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind) {
+  if (const kernel::Kernels* vector = kernel::kernels_of(kind))
+    if (const char* hit = vector->find_pairs(from, to, key.data(), key.size())) return hit;
   return find_bytes_portable(from, to, key);
 }
-
-namespace {
-
-// The line feeds in [p, p + size), size a multiple of 64 and at most 4080 (a lane's byte
-// counter would overflow past 255 steps).
-std::size_t count_line_feeds(const char* p, std::size_t size) {
-#if defined(LOGTOOLS_HAVE_AVX2)
-  if (have_avx2) return count_line_feeds_avx2(p, size);
-#endif
-  const __m128i lf = _mm_set1_epi8('\n');
-  __m128i counts = _mm_setzero_si128();
-  for (std::size_t i = 0; i < size; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lf));  // a match is -1
-  }
-  alignas(16) std::uint64_t sums[2];
-  _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sad_epu8(counts, _mm_setzero_si128()));
-  return static_cast<std::size_t>(sums[0] + sums[1]);
-}
-
-}  // namespace
-
-#else
-
-const char* find_pairs(const char* from, const char* to, std::span<const char> key) {
-  return find_bytes_portable(from, to, key);
-}
-
-namespace {
-
-std::size_t count_line_feeds(const char* p, std::size_t size) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < size; ++i) count += p[i] == '\n' ? 1 : 0;
-  return count;
-}
-
-}  // namespace
-
-#endif
 
 // The file is walked in chunks of at most half a piece: when a chunk and the one before it
 // both hold a line feed, every line that ends in the chunk is one piece, and only the line
 // feeds need counting. A line is measured only after a chunk without a line feed.
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
-                         std::int64_t& pieces) {
+                         std::int64_t& pieces, Kernel kind) {
+  const kernel::Kernels* vector = kernel::kernels_of(kind);
+  auto count_line_feeds = [vector](const char* p, std::size_t size) {
+    return vector ? vector->count_line_feeds(p, size) : count_line_feeds_portable(p, size);
+  };
   const std::size_t chunk = std::min<std::size_t>((piece_bytes + 1) / 2 / 64 * 64, 2048);
   const char* line = from;         // the start of the current piece run, unless ended_in is set
   const char* ended_in = nullptr;  // the last chunk, if it held a line feed
@@ -249,12 +131,12 @@ const char* count_pieces(const char* from, const char* to, std::size_t piece_byt
   return line + whole * piece_bytes;
 }
 
-const char* find_bytes(const char* from, const char* to, std::span<const char> key) {
+const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind) {
   if (key.empty()) return from;
   if (to - from < static_cast<std::ptrdiff_t>(key.size())) return nullptr;
   if (key.size() == 1) return find_unit(from, to, key[0]);
   if (const char* hit = find_rare(from, to, key)) return hit;
-  return find_pairs(from, to, key);
+  return find_pairs(from, to, key, kind);
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {
@@ -276,4 +158,4 @@ const char16_t* find_key(const char16_t* from, const char16_t* to, std::span<con
   return nullptr;
 }
 
-}  // namespace platform::search
+}  // namespace text

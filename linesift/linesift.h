@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "os/os.h"
+#include "reader/piece_reader.h"
+
 namespace linesift {
 
 enum ExitStatus : int {
@@ -37,6 +40,20 @@ Step select_line(Selection& selection, bool contains);
 
 ExitStatus status_of(const Selection& selection);
 
+// Where the program's output or its error messages go.
+struct Sink {
+  // Writes all of bytes; false, with error set, when that failed.
+  bool (*write)(void* context, std::string_view bytes, os::Error& error);
+  void* context;
+  // Standard output itself: switched to binary for UTF-16 and grown for much output.
+  bool is_standard_output;
+};
+
+Sink standard_output();
+Sink standard_error();
+
+// The program: arguments as main has them, file read as options say.
+int run(int argc, char** argv, const reader::Options& options, Sink out, Sink err);
 int run(int argc, char** argv);
 
 }  // namespace linesift

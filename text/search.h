@@ -1,5 +1,6 @@
 // Literal searches over a block of byte text or UTF-16 units. Every function takes a
-// half-open range [from, to) and answers a position in it, or nullptr.
+// half-open range [from, to) and answers a position in it, or nullptr. The vector kernel
+// defaults to the fastest this processor runs; tests name each kind to check it.
 #pragma once
 
 #include <cstddef>
@@ -7,19 +8,23 @@
 #include <cstring>
 #include <span>
 
-namespace platform::search {
+#include "text/kernels.h"
+
+namespace text {
 
 // The first occurrence of key's bytes in [from, to). An empty key is found at from.
-const char* find_bytes(const char* from, const char* to, std::span<const char> key);
+const char* find_bytes(const char* from, const char* to, std::span<const char> key,
+                       Kernel kind = best_kernel());
 
 // The search that find_bytes goes on with where the keyword's rarest byte turns out common:
 // the first occurrence of key (two bytes or more) in [from, to).
-const char* find_pairs(const char* from, const char* to, std::span<const char> key);
+const char* find_pairs(const char* from, const char* to, std::span<const char> key,
+                       Kernel kind = best_kernel());
 
 // Lines cut into pieces of at most piece_bytes: from is a piece start. Adds to pieces the
 // pieces that end before to, and returns the start of the piece that holds to.
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
-                         std::int64_t& pieces);
+                         std::int64_t& pieces, Kernel kind = best_kernel());
 
 inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
@@ -37,16 +42,6 @@ inline const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char
   while (to > from)
     if (*--to == unit) return to;
   return nullptr;
-}
-
-// Lines cut into pieces of at most piece_units, [begin, end) starting at a piece start: the
-// end of its complete pieces, those that end in a line feed or are piece_units long. What
-// follows is a piece still being read.
-template <class Unit>
-const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units) {
-  const Unit* lf = rfind_unit(begin, end, Unit{'\n'});
-  const Unit* tail = lf ? lf + 1 : begin;
-  return tail + static_cast<std::size_t>(end - tail) / piece_units * piece_units;
 }
 
 inline const char* find_key(const char* from, const char* to, std::span<const char> key) {
@@ -70,4 +65,4 @@ const Unit* find_key_around(const Unit* from, const Unit* to, std::span<const Un
   return from < to ? find_key(from, to, key) : nullptr;
 }
 
-}  // namespace platform::search
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "line_extract/linesift.h"
+#include "linesift/linesift.h"
 
 int main(int argc, char** argv) {
   return linesift::run(argc, argv);

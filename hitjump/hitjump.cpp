@@ -1,0 +1,172 @@
+#include "hitjump/hitjump.h"
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "reader/pieces.h"
+#include "text/command_line.h"
+#include "text/paths.h"
+#include "text/search.h"
+
+namespace hitjump {
+
+namespace {
+
+constexpr unsigned pause_ms = 500;
+constexpr char settings_name[] = "hitjump.ini";
+
+// Counts pieces from a piece start forward. at only ever moves forward, so a run is
+// walked once whatever the number of hits.
+struct PieceCount {
+  const char* at;
+  std::int64_t pieces;  // pieces before at
+};
+
+// Moves the count to the start of the piece that holds pos, counting the pieces passed.
+void count_to(PieceCount& count, const char* pos) {
+  count.at = text::count_pieces(count.at, pos, piece_bytes, count.pieces);
+}
+
+// Searches complete pieces [count.at, limit). On a match the count stands at its piece's
+// start and true is returned; otherwise the count stands at limit.
+bool search_run(PieceCount& count, const char* limit, std::string_view keyword,
+                const text::LeadBytes& lead) {
+  const std::span<const char> key(keyword.data(), keyword.size());
+  const char* pos = count.at;
+  while (pos < limit) {
+    const char* hit = text::find_bytes(pos, limit, key);
+    if (!hit) break;
+    count_to(count, hit);
+    const reader::Piece<char> piece = reader::piece_starting_at(count.at, limit, piece_bytes, hit);
+    // The character-aware search decides, over the piece's text alone.
+    const std::string_view text(piece.text_begin,
+                                static_cast<std::size_t>(piece.text_end - piece.text_begin));
+    if (text::mbs_find(text, keyword, lead) != std::string_view::npos) return true;
+    pos = piece.end;
+  }
+  count_to(count, limit);
+  return false;
+}
+
+enum class FirstLine { read, no_byte, read_failed };
+
+// Reads the first line of the settings file: up to and including its first line feed, at
+// most piece_bytes bytes. Its text (up to a zero byte) is left in text.
+FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::string_view& text,
+                          os::Error& error) {
+  std::size_t held = 0;
+  while (held < piece_bytes && std::memchr(line, '\n', held) == nullptr) {
+    const std::ptrdiff_t got = os::read(file, {line + held, piece_bytes - held}, error);
+    if (got < 0) return FirstLine::read_failed;
+    if (got == 0) break;
+    held += static_cast<std::size_t>(got);
+  }
+  if (held == 0) return FirstLine::no_byte;
+  const char* lf = static_cast<const char*>(std::memchr(line, '\n', held));
+  if (lf) held = static_cast<std::size_t>(lf + 1 - line);
+  line[held] = '\0';
+  text = std::string_view(line, std::strlen(line));
+  return FirstLine::read;
+}
+
+// The settings file's path: beside the program as invoked, or beside the running program
+// when it was invoked by a bare name.
+std::string settings_path(const char* argv0, const text::LeadBytes& lead) {
+  std::string dir(text::directory_part(argv0, os::path_separators, lead));
+  if (dir.empty()) {
+    const std::string exe = os::executable_path();
+    dir = text::directory_part(exe, os::path_separators, lead);
+  }
+  return dir + settings_name;
+}
+
+int finish(std::string_view message, int status) {
+  os::Error ignored;
+  os::write_stdout(message, ignored);
+  os::pause_milliseconds(pause_ms);
+  return status;
+}
+
+int fail(std::string_view error_line, int status) {
+  os::write_stderr(error_line);
+  os::pause_milliseconds(pause_ms);
+  return status;
+}
+
+}  // namespace
+
+LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadBytes& lead,
+                     const reader::Options& options) {
+  reader::PieceReader input{};
+  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {}))
+    return {0, true, input.error};
+  LineSearch search{0, false, {}};
+  std::int64_t before = 0;  // pieces in earlier runs
+  for (;;) {
+    reader::PieceRun run;
+    const reader::ReadStatus status = reader::next_pieces(input, run);
+    if (status == reader::ReadStatus::failed) search = {0, true, input.error};
+    if (status != reader::ReadStatus::pieces) break;
+    PieceCount count{run.begin, 0};
+    if (search_run(count, run.end, keyword, lead)) {
+      search.line = before + count.pieces + 1;
+      break;
+    }
+    before += count.pieces;
+    if (run.last) break;
+  }
+  reader::close_reader(input);
+  return search;
+}
+
+int run(int argc, char** argv) {
+  os::init_code_page();
+  const text::LeadBytes lead = os::system_lead_bytes();
+  constexpr std::string_view usage = "[usage] hitjump path#keyword\n";
+  if (argc != 2) return finish(usage, exit_usage);
+  const std::size_t hash = text::mbs_rfind(argv[1], '#', lead);
+  if (hash == std::string_view::npos) return finish(usage, exit_usage);
+  argv[1][hash] = '\0';
+  const char* path = argv[1];
+  const std::string_view keyword = argv[1] + hash + 1;
+
+  os::Error error;
+  os::File* file = os::open_file(path, error);
+  if (!file) return finish(std::string("not found ") + path + "\n", exit_cannot_open);
+  const LineSearch search = find_line(file, keyword, lead);
+  os::close(file);
+  // Without the whole file the line is not known: nothing is started.
+  if (search.failed)
+    return fail(
+        std::string("hitjump: cannot read ") + path + ": " + os::describe(search.error) + "\n",
+        exit_io_error);
+  const std::int64_t line = search.line == 0 ? 1 : search.line;
+
+  os::File* settings = os::open_file(settings_path(argv[0], lead).c_str(), error);
+  if (!settings) return finish("not found hitjump.ini\n", exit_no_settings);
+  char first_line[piece_bytes + 1];
+  std::string_view pattern;
+  const FirstLine first = read_first_line(settings, first_line, pattern, error);
+  os::close(settings);
+  if (first == FirstLine::read_failed)
+    return fail("hitjump: cannot read hitjump.ini: " + os::describe(error) + "\n",
+                exit_no_settings);
+  if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
+
+  char command[text::command_limit + 1];
+  const std::optional<std::string_view> expanded = text::expand(pattern, path, line, command);
+  if (!expanded) return finish("command too long\n", exit_cannot_start);
+
+  // Started first, echoed second, as the command stands.
+  const bool started = os::start_command(command, text::split_command_line(*expanded, lead), error);
+  if (!os::write_stdout(*expanded, error))
+    return fail("hitjump: cannot write to standard output: " + os::describe(error) + "\n",
+                exit_io_error);
+  if (!started) return finish("cannot start the command\n", exit_cannot_start);
+  return finish("", exit_started);
+}
+
+}  // namespace hitjump

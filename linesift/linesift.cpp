@@ -1,0 +1,325 @@
+#include "linesift/linesift.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+#include <string>
+
+#include "reader/pieces.h"
+#include "text/search.h"
+
+namespace linesift {
+
+static_assert(std::endian::native == std::endian::little, "UTF-16LE units are read in place");
+
+namespace {
+
+// A line is cut into pieces of at most 4095 bytes (byte text) or 2047 units (UTF-16LE), and
+// each piece is tested and written as a line of its own. The reader hands out runs of
+// complete pieces that are searched as a whole; piece bounds are worked out only around a
+// match and where lines are written.
+constexpr std::size_t byte_piece_units = 4095;
+constexpr std::size_t wide_piece_units = 2047;
+// Output is gathered up to the size of an input block, and written before the next read.
+constexpr std::size_t output_bytes = reader::default_block_bytes;
+constexpr std::size_t small_output_bytes = 4096;
+
+struct Output {
+  Sink sink;
+  std::span<char> buffer;
+  std::size_t used = 0;
+  bool grown = false;  // standard output's pipe was asked to grow
+  bool failed = false;
+  os::Error error{};
+};
+
+bool write_through(Output& output, std::string_view bytes) {
+  if (!output.failed) output.failed = !output.sink.write(output.sink.context, bytes, output.error);
+  return !output.failed;
+}
+
+bool flush_output(Output& output) {
+  const std::size_t used = output.used;
+  output.used = 0;
+  return used == 0 ? !output.failed : write_through(output, {output.buffer.data(), used});
+}
+
+void put_bytes(Output& output, const char* data, std::size_t size) {
+  if (output.failed) return;
+  if (size > output.buffer.size() - output.used) {
+    if (!flush_output(output)) return;
+    // Much output: a pipe of the usual 64 KiB would wake its reader and this program in
+    // turn for every 64 KiB, which costs more than the copying.
+    if (output.sink.is_standard_output && !output.grown) os::grow_stdout_pipe();
+    output.grown = true;
+  }
+  if (size > output.buffer.size()) {
+    write_through(output, {data, size});
+    return;
+  }
+  std::memcpy(output.buffer.data() + output.used, data, size);
+  output.used += size;
+}
+
+template <class Unit>
+void put_units(Output& output, const Unit* begin, const Unit* end) {
+  put_bytes(output, reinterpret_cast<const char*>(begin),
+            static_cast<std::size_t>(end - begin) * sizeof(Unit));
+}
+
+// Whether the keyword found at hit lies in the piece's text. An empty keyword is in every
+// line of byte text, and in every UTF-16 line whose text is not empty.
+template <class Unit>
+bool piece_holds(const reader::Piece<Unit>& piece, const Unit* hit, std::size_t key_units) {
+  if (key_units == 0) return sizeof(Unit) == 1 || piece.text_end > piece.text_begin;
+  return hit >= piece.text_begin && hit <= piece.text_end &&
+         static_cast<std::size_t>(piece.text_end - hit) >= key_units;
+}
+
+// Writes the text of every piece in [from, to), both piece starts.
+template <class Unit>
+void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit* from,
+                const Unit* to) {
+  while (from < to) {
+    if constexpr (sizeof(Unit) == 1) {
+      // Byte text without a zero byte is written as it stands, many lines in one go.
+      const Unit* zero = text::find_unit(from, to, Unit{0});
+      if (!zero) return put_units(output, from, to);
+    }
+    const reader::Piece<Unit> piece =
+        reader::piece_starting_at(from, run.limit, run.piece_units, from);
+    put_units(output, piece.text_begin, piece.text_end);
+    from = piece.end;
+  }
+}
+
+enum class Scan { more, stop };
+
+// Runs the selection over one run of complete pieces. No keyword begins in [skip_begin,
+// skip_end), which the thread that read the block searched already.
+template <class Unit>
+Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<const Unit> key,
+              Selection& selection, Output& output) {
+  const Unit* begin = reinterpret_cast<const Unit*>(input.begin);
+  const Unit* limit = begin + (input.end - input.begin) / sizeof(Unit);
+  const Unit* skip_begin = begin + (input.skip_begin - input.begin) / sizeof(Unit);
+  const Unit* skip_end = begin + (input.skip_end - input.begin) / sizeof(Unit);
+  reader::PieceFinder<Unit> run{limit, piece_units, begin, begin};
+  const Unit* pos = begin;
+  const Unit* unwritten = begin;  // inverted selection: first piece not yet written
+  while (pos < limit) {
+    const Unit* hit = text::find_key_around(pos, limit, key, skip_begin, skip_end);
+    if (!hit) break;
+    const reader::Piece<Unit> piece = reader::piece_at(run, hit);
+    if (hit < piece.text_begin) {  // the keyword began with the dropped U+FEFF
+      pos = piece.text_begin;
+      continue;
+    }
+    // A later hit in the same piece would run past the text's end just the same.
+    pos = piece.end;
+    if (!piece_holds(piece, hit, key.size())) continue;
+    if (selection.inverted) {
+      put_pieces(output, run, unwritten, piece.begin);
+      unwritten = piece.end;
+      continue;
+    }
+    const Step step = select_line(selection, true);
+    if (step != Step::skip) put_units(output, piece.text_begin, piece.text_end);
+    if (step == Step::write_and_stop || output.failed) return Scan::stop;
+  }
+  if (selection.inverted) put_pieces(output, run, unwritten, limit);
+  return output.failed ? Scan::stop : Scan::more;
+}
+
+// The search that the thread which read a block runs on it: where the first occurrence of
+// the keyword begins, counted in bytes (the end of what it searched when there is none).
+std::size_t first_byte_hit(const void* context, const char* bytes, std::size_t size) {
+  const auto& key = *static_cast<const std::span<const char>*>(context);
+  const char* hit = text::find_bytes(bytes, bytes + size, key);
+  return hit ? static_cast<std::size_t>(hit - bytes) : size;
+}
+
+std::size_t first_unit_hit(const void* context, const char* bytes, std::size_t size) {
+  const auto& key = *static_cast<const std::span<const char16_t>*>(context);
+  const auto* units = reinterpret_cast<const char16_t*>(bytes);
+  const std::size_t count = size / 2;  // an odd last byte is a unit not searched here
+  const char16_t* hit = text::find_key(units, units + count, key);
+  return 2 * (hit ? static_cast<std::size_t>(hit - units) : count);
+}
+
+enum class Outcome { finished, read_failed, write_failed };
+
+// Reads the rest of the file in runs of complete pieces and selects lines from them. Output
+// is written before every read, so a slow writer's lines come out as they arrive.
+template <class Unit>
+Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
+             std::size_t piece_units, const reader::Options& options, Selection& selection,
+             Output& output, os::Error& error) {
+  const reader::BlockStep step{sizeof(Unit) == 1 ? first_byte_hit : first_unit_hit, &key};
+  reader::PieceReader input{};
+  if (!reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step)) {
+    error = input.error;
+    return Outcome::read_failed;
+  }
+  Outcome outcome = Outcome::finished;
+  for (;;) {
+    if (!flush_output(output)) break;
+    reader::PieceRun run;
+    const reader::ReadStatus status = reader::next_pieces(input, run);
+    if (status == reader::ReadStatus::end) break;
+    if (status == reader::ReadStatus::failed) {
+      outcome = Outcome::read_failed;
+      error = input.error;
+      break;
+    }
+    if (scan_run(run, piece_units, key, selection, output) == Scan::stop || run.last) break;
+  }
+  reader::close_reader(input);
+  if (outcome == Outcome::finished && !flush_output(output)) outcome = Outcome::write_failed;
+  if (output.failed) outcome = Outcome::write_failed;
+  return outcome;
+}
+
+// Reads the first two bytes, looping so that a pipe that delivers them one by one is
+// read the same as a file. Returns the count, or -1 on a read error.
+std::ptrdiff_t read_mark(os::File* file, char* bytes, os::Error& error) {
+  std::size_t held = 0;
+  while (held < 2) {
+    const std::ptrdiff_t got = os::read(file, {bytes + held, 2 - held}, error);
+    if (got <= 0) return got < 0 ? -1 : static_cast<std::ptrdiff_t>(held);
+    held += static_cast<std::size_t>(got);
+  }
+  return 2;
+}
+
+Outcome sift_utf16(os::File* file, const char* keyword, reader::Options options,
+                   Selection& selection, Output& output, os::Error& error) {
+  put_bytes(output, "\xFF\xFE", 2);
+  const std::u16string key = os::keyword_to_utf16(keyword);
+  if (output.sink.is_standard_output) os::set_stdout_binary();
+  // A negative counter never reaches a match that is written.
+  if (selection.counter < 0)
+    return flush_output(output) ? Outcome::finished : Outcome::write_failed;
+  options.text_stream = false;  // UTF-16 bytes arrive as stored
+  return sift<char16_t>(file, {}, std::span<const char16_t>(key), wide_piece_units, options,
+                        selection, output, error);
+}
+
+Outcome sift_file(os::File* file, const char* keyword, const reader::Options& options,
+                  Selection& selection, Output& output, os::Error& error) {
+  char mark[2];
+  const std::ptrdiff_t got = read_mark(file, mark, error);
+  if (got < 0) return Outcome::read_failed;
+  if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE')
+    return sift_utf16(file, keyword, options, selection, output, error);
+  if (selection.counter < 0) return Outcome::finished;
+  const std::span<const char> key(keyword, std::strlen(keyword));
+  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, byte_piece_units, options,
+                    selection, output, error);
+}
+
+void write_message(Sink sink, std::string_view message) {
+  os::Error ignored;
+  sink.write(sink.context, message, ignored);
+}
+
+// "<path> が見つかりません" in code page 932, whatever the system's code page: callers parse
+// these bytes.
+std::string not_found_message(const char* path) {
+  return std::string(path) + " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+}
+
+bool write_stdout(void*, std::string_view bytes, os::Error& error) {
+  return os::write_stdout(bytes, error);
+}
+
+bool write_stderr(void*, std::string_view bytes, os::Error&) {
+  os::write_stderr(bytes);
+  return true;
+}
+
+}  // namespace
+
+Sink standard_output() {
+  return {write_stdout, nullptr, true};
+}
+
+Sink standard_error() {
+  return {write_stderr, nullptr, false};
+}
+
+std::int32_t parse_num(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint32_t value = 0;  // unsigned, so that wrapping is defined
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  if (negative) value = 0u - value;
+  return static_cast<std::int32_t>(value);
+}
+
+Selection make_selection(std::int32_t counter) {
+  return {counter, counter == 0};
+}
+
+Step select_line(Selection& selection, bool contains) {
+  if (selection.inverted) return contains ? Step::skip : Step::write;
+  if (!contains || selection.counter < 0) return Step::skip;
+  --selection.counter;
+  if (selection.counter == 0) return Step::write_and_stop;
+  if (selection.counter == unbounded - 1) {
+    selection.counter = unbounded;
+    return Step::write;
+  }
+  return Step::skip;
+}
+
+ExitStatus status_of(const Selection& selection) {
+  return selection.counter == 0 || selection.counter == unbounded ? exit_ok : exit_too_few;
+}
+
+int run(int argc, char** argv, const reader::Options& options, Sink out, Sink err) {
+  os::init_code_page();
+  if (argc != 3 && argc != 4) {
+    write_message(out,
+                  "[usage] linesift (keyword) (path)\n"
+                  "[usage] linesift (keyword) (path) (num)\n");
+    return exit_usage;
+  }
+  Selection selection = make_selection(argc == 4 ? parse_num(argv[3]) : unbounded);
+  os::Error error;
+  os::File* file = os::open_file(argv[2], error);
+  if (!file) {
+    write_message(out, not_found_message(argv[2]));
+    return exit_cannot_open;
+  }
+  // Output is gathered in a large buffer where memory allows, in a small one otherwise.
+  std::unique_ptr<char[]> large(new (std::nothrow) char[output_bytes]);
+  char small[small_output_bytes];
+  Output output{out, large ? std::span<char>(large.get(), output_bytes) : std::span<char>(small)};
+  const Outcome outcome = sift_file(file, argv[1], options, selection, output, error);
+  os::close(file);
+
+  // Standard output may be the broken stream or hold UTF-16: errors go to standard error.
+  if (outcome == Outcome::read_failed) {
+    write_message(
+        err, std::string("linesift: cannot read ") + argv[2] + ": " + os::describe(error) + "\n");
+    return exit_io_error;
+  }
+  if (outcome == Outcome::write_failed) {
+    write_message(
+        err, "linesift: cannot write to standard output: " + os::describe(output.error) + "\n");
+    return exit_io_error;
+  }
+  return status_of(selection);
+}
+
+int run(int argc, char** argv) {
+  return run(argc, argv, reader::Options{}, standard_output(), standard_error());
+}
+
+}  // namespace linesift

@@ -1,0 +1,256 @@
+// POSIX backend. Streams do not translate here: bytes are read and written as stored.
+// Code pages come from the C library's locale.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sched.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "os/os.h"
+#include "text/utf16.h"
+
+extern char** environ;
+
+namespace os {
+
+const bool text_streams_translate = false;
+const std::string_view path_separators = "/";
+
+struct File {
+  int fd;
+  FileFacts facts;
+};
+
+std::string describe(Error error) {
+  return std::strerror(static_cast<int>(error.code));
+}
+
+Error out_of_memory() {
+  return {ENOMEM};
+}
+
+File* open_file(const char* path, Error& error) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = {static_cast<unsigned long>(errno)};
+    return nullptr;
+  }
+  struct stat st;
+  const bool stat_ok = ::fstat(fd, &st) == 0;
+  if (!stat_ok || S_ISDIR(st.st_mode)) {
+    error = {static_cast<unsigned long>(stat_ok ? EISDIR : errno)};
+    ::close(fd);
+    return nullptr;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  File* file =
+      new (std::nothrow) File{fd, {regular, regular, static_cast<std::uint64_t>(st.st_size)}};
+  if (!file) {
+    error = out_of_memory();
+    ::close(fd);
+  }
+  return file;
+}
+
+FileFacts file_facts(File* file) {
+  struct stat st;
+  if (file->facts.regular && ::fstat(file->fd, &st) == 0)
+    file->facts.size = static_cast<std::uint64_t>(st.st_size);
+  return file->facts;
+}
+
+std::ptrdiff_t read(File* file, std::span<char> data, Error& error) {
+  for (;;) {
+    const ssize_t n = ::read(file->fd, data.data(), data.size());
+    if (n >= 0) return n;
+    if (errno != EINTR) {
+      error = {static_cast<unsigned long>(errno)};
+      return -1;
+    }
+  }
+}
+
+std::ptrdiff_t read_at(File* file, std::uint64_t offset, std::span<char> data, Error& error) {
+  std::size_t got = 0;
+  while (got < data.size()) {
+    const ssize_t n =
+        ::pread(file->fd, data.data() + got, data.size() - got, static_cast<off_t>(offset + got));
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = {static_cast<unsigned long>(errno)};
+      return -1;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::ptrdiff_t>(got);
+}
+
+std::uint64_t position(File* file) {
+  const off_t at = ::lseek(file->fd, 0, SEEK_CUR);
+  return at < 0 ? 0 : static_cast<std::uint64_t>(at);
+}
+
+bool seek(File* file, std::uint64_t offset, Error& error) {
+  if (::lseek(file->fd, static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+  error = {static_cast<unsigned long>(errno)};
+  return false;
+}
+
+void close(File* file) {
+  ::close(file->fd);
+  delete file;
+}
+
+namespace {
+
+bool write_all(int fd, std::string_view data, Error& error) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = {static_cast<unsigned long>(errno)};
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_stdout(std::string_view data, Error& error) {
+  return write_all(1, data, error);
+}
+
+void set_stdout_binary() {}
+
+void grow_stdout_pipe() {
+  // 1 MiB is what the system grants any process; when it does not, the pipe stays as it is.
+  const int size = ::fcntl(1, F_GETPIPE_SZ);
+  if (size > 0 && size < (1 << 20)) ::fcntl(1, F_SETPIPE_SZ, 1 << 20);
+}
+
+void write_stderr(std::string_view data) {
+  Error ignored;
+  write_all(2, data, ignored);
+}
+
+unsigned usable_processors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(CPU_COUNT(&set));
+}
+
+void init_code_page() {
+  std::setlocale(LC_CTYPE, "");
+}
+
+namespace {
+
+bool is_utf8_locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0;
+}
+
+// The C and POSIX locales report ASCII ("ANSI_X3.4-1968"); keywords there are UTF-8.
+bool is_c_locale() {
+  return MB_CUR_MAX == 1 && std::strstr(nl_langinfo(CODESET), "ANSI") != nullptr;
+}
+
+// Lead bytes of a multibyte codeset that has no code page number: the bytes that the C
+// library calls an incomplete character on their own.
+text::LeadBytes probe_lead_bytes() {
+  text::LeadBytes lead{};
+  for (unsigned b = 0x80; b < 256; ++b) {
+    std::mbstate_t state{};
+    const char c = static_cast<char>(b);
+    lead.lead[b] = std::mbrlen(&c, 1, &state) == static_cast<std::size_t>(-2);
+  }
+  return lead;
+}
+
+std::u16string locale_to_utf16(std::string_view s) {
+  std::u16string out;
+  std::mbstate_t state{};
+  std::size_t i = 0;
+  while (i < s.size()) {
+    wchar_t wc = 0;
+    const std::size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2)) {
+      text::append_utf16(out, 0xFFFD);
+      state = std::mbstate_t{};
+      ++i;
+      continue;
+    }
+    text::append_utf16(out, static_cast<char32_t>(wc));
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
+}  // namespace
+
+text::LeadBytes system_lead_bytes() {
+  if (MB_CUR_MAX == 1 || is_utf8_locale()) return text::LeadBytes{};
+  const unsigned code_page = text::code_page_of_codeset(nl_langinfo(CODESET));
+  return code_page != 0 ? text::lead_bytes_of_code_page(code_page) : probe_lead_bytes();
+}
+
+std::u16string keyword_to_utf16(const char* keyword) {
+  if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(keyword);
+  return locale_to_utf16(keyword);
+}
+
+std::string executable_path() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+bool start_command(const char*, const std::vector<std::string>& words, Error& error) {
+  if (words.empty()) {
+    error = {ENOENT};
+    return false;
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  // No shell: the arguments go to the program as they are. The program gets a session of
+  // its own and /dev/null for its standard streams, so it outlives hitjump and holds no
+  // pipe of hitjump's caller open.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) error = {static_cast<unsigned long>(rc)};
+  return rc == 0;
+}
+
+void pause_milliseconds(unsigned milliseconds) {
+  timespec left{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace os

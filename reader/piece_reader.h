@@ -1,0 +1,81 @@
+// The line-piece reader both programs use: it reads a file in blocks, hands out the complete
+// pieces of each block in place, and carries the unfinished piece at a block's end in front
+// of the next block. It owns the blocks, the carried tail, the text-stream rules and the end
+// of the data; what a piece means is up to the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "os/os.h"
+#include "reader/read_ahead.h"
+#include "text/text_stream.h"
+
+namespace reader {
+
+constexpr std::size_t default_block_bytes = 256 * 1024;
+// Room in front of a block for the carried tail: an unfinished piece is shorter than the
+// longest piece (4095 bytes), and a CR held by the text-stream rules may join it.
+constexpr std::size_t tail_room = 8192;
+
+enum class Ahead {
+  never,          // one thread reads as the caller asks
+  when_worth_it,  // a regular file with at least ahead_min_bytes left, two processors usable
+  always,         // any regular file
+};
+
+struct Options {
+  std::size_t block_bytes = default_block_bytes;  // bytes read at a time, rounded up to even
+  Ahead ahead = Ahead::when_worth_it;
+  std::uint64_t ahead_min_bytes = 4 * default_block_bytes;
+  bool text_stream = os::text_streams_translate;  // apply the text-stream rules to the bytes
+};
+
+// What the reader was asked to read: the units and their pieces.
+struct PieceShape {
+  std::size_t unit_bytes;   // 1 for byte text, 2 for UTF-16
+  std::size_t piece_units;  // the longest piece
+};
+
+enum class ReadStatus { pieces, end, failed };
+
+// A run of complete pieces, in place: [begin, end) in bytes, begin at a piece start and (for
+// UTF-16) at an even address. No position in [look_from_begin, look_from_end) needs a look:
+// the block step said so. At the last run, end is the end of the data, an odd last byte
+// of UTF-16 completed by a zero byte.
+struct PieceRun {
+  const char* begin;
+  const char* end;
+  const char* skip_begin;
+  const char* skip_end;
+  bool last;
+};
+
+struct PieceReader {
+  os::File* file;
+  Options options;
+  PieceShape shape;
+  BlockStep step;
+  char* room = nullptr;  // blocks read on the caller's thread
+  ReadAhead* ahead = nullptr;
+  text::TextStreamState text_state{};
+  const char* carried_tail = nullptr;  // the unfinished piece of the block before
+  std::size_t carried_bytes = 0;
+  char first_bytes[8];                // bytes the caller read before the reader began
+  bool data_ends_after_tail = false;  // the text-stream rules ended the data in first_bytes
+  bool data_ended = false;            // the last run was handed out
+  os::Error error{};
+};
+
+// Sets reader up to read file from where it stands, first_bytes (already read from the
+// file, at most a few bytes) in front. step, if given, is run on every block that is read
+// ahead (not with the text-stream rules, which change the bytes after it). False when there
+// is no memory for a block; error says so.
+bool open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
+                 const Options& options, PieceShape shape, BlockStep step);
+// The next run of complete pieces. The run stays valid until the next call or close_reader.
+ReadStatus next_pieces(PieceReader& reader, PieceRun& run);
+void close_reader(PieceReader& reader);
+
+}  // namespace reader

@@ -1,0 +1,72 @@
+// Lines cut into pieces: a line of more than piece_units units (bytes, or UTF-16 units) is
+// read as several pieces, each handled as a line of its own. A piece is the units up to and
+// including a line feed, at most piece_units of them; its text ends at its first zero unit,
+// and on the UTF-16 path a piece that begins with U+FEFF loses it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "text/search.h"
+
+namespace reader {
+
+constexpr char16_t byte_order_mark = 0xFEFF;
+
+// [begin, end) a range starting at a piece start: the end of its complete pieces, those that
+// end in a line feed or are piece_units long. What follows is a piece still being read.
+template <class Unit>
+const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units) {
+  const Unit* lf = text::rfind_unit(begin, end, Unit{'\n'});
+  const Unit* tail = lf ? lf + 1 : begin;
+  return tail + static_cast<std::size_t>(end - tail) / piece_units * piece_units;
+}
+
+// One piece: [begin, end) as read, [text_begin, text_end) what is searched and written.
+template <class Unit>
+struct Piece {
+  const Unit* begin;
+  const Unit* end;
+  const Unit* text_begin;
+  const Unit* text_end;
+};
+
+// The piece that starts at begin, in complete pieces that end at limit; its line feed, if
+// any, lies at or after lf_from.
+template <class Unit>
+Piece<Unit> piece_starting_at(const Unit* begin, const Unit* limit, std::size_t piece_units,
+                              const Unit* lf_from) {
+  const Unit* cap = begin + std::min(piece_units, static_cast<std::size_t>(limit - begin));
+  const Unit* lf = text::find_unit(lf_from, cap, Unit{'\n'});
+  const Unit* end = lf ? lf + 1 : cap;
+  const Unit* text_begin = begin;
+  if constexpr (sizeof(Unit) == 2) {
+    if (begin < end && *begin == byte_order_mark) ++text_begin;
+  }
+  const Unit* zero = text::find_unit(text_begin, end, Unit{0});
+  return {begin, end, text_begin, zero ? zero : end};
+}
+
+// Finds pieces in complete pieces [start, limit) at positions that only move forward: base
+// is a piece start with no line feed in [base, scanned), so the piece of any later position
+// follows from the line feeds after scanned alone.
+template <class Unit>
+struct PieceFinder {
+  const Unit* limit;
+  std::size_t piece_units;
+  const Unit* base;
+  const Unit* scanned;
+};
+
+template <class Unit>
+Piece<Unit> piece_at(PieceFinder<Unit>& finder, const Unit* at) {
+  if (at > finder.scanned) {
+    if (const Unit* lf = text::rfind_unit(finder.scanned, at, Unit{'\n'})) finder.base = lf + 1;
+    finder.scanned = at;
+  }
+  const std::size_t offset = static_cast<std::size_t>(at - finder.base);
+  const Unit* begin = finder.base + offset / finder.piece_units * finder.piece_units;
+  return piece_starting_at(begin, finder.limit, finder.piece_units, at);
+}
+
+}  // namespace reader

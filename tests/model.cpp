@@ -1,0 +1,112 @@
+#include "model.h"
+
+#include <vector>
+
+namespace model {
+
+std::string through_text_stream(const std::string& bytes, bool disk) {
+  std::string data = bytes;
+  if (disk && data.find('\x1A') != std::string::npos) data.resize(data.find('\x1A'));
+  std::string out;
+  for (std::size_t i = 0; i < data.size(); ++i)
+    if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) out += data[i];
+  return out;
+}
+
+namespace {
+
+template <class Text>
+std::vector<Text> pieces_of(const Text& units, std::size_t piece_units) {
+  std::vector<Text> pieces;
+  for (std::size_t pos = 0; pos < units.size();) {
+    std::size_t end = std::min(pos + piece_units, units.size());
+    const std::size_t lf = units.find(typename Text::value_type('\n'), pos);
+    if (lf != Text::npos && lf < end) end = lf + 1;
+    pieces.push_back(units.substr(pos, end - pos));
+    pos = end;
+  }
+  return pieces;
+}
+
+// The selection over the pieces' texts and whether each holds the keyword.
+template <class Text>
+Text select(const std::vector<Text>& texts, const std::vector<bool>& holds, std::int32_t& counter) {
+  const bool inverted = counter == 0;
+  Text out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (inverted) {
+      if (!holds[i]) out += texts[i];
+    } else if (holds[i] && counter > 0) {
+      if (--counter == 0) return out + texts[i];
+      if (counter == 2147483646) out += texts[i], counter = 2147483647;
+    }
+  }
+  return out;
+}
+
+std::string as_bytes(const std::u16string& units) {
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
+                std::int32_t counter, bool text_stream, bool disk) {
+  std::string out;
+  if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
+    std::u16string units;
+    for (std::size_t i = 2; i < file.size(); i += 2) {
+      const unsigned char low = static_cast<unsigned char>(file[i]);
+      const unsigned char high = i + 1 < file.size() ? static_cast<unsigned char>(file[i + 1]) : 0;
+      units += static_cast<char16_t>(low | high << 8);
+    }
+    std::vector<std::u16string> texts;
+    std::vector<bool> holds;
+    for (std::u16string piece : pieces_of(units, 2047)) {
+      if (piece[0] == 0xFEFF) piece.erase(0, 1);
+      const std::u16string text = piece.substr(0, piece.find(u'\0'));
+      texts.push_back(text);
+      holds.push_back(key16.empty() ? !text.empty() : text.find(key16) != std::u16string::npos);
+    }
+    out = "\xFF\xFE" + as_bytes(select(texts, holds, counter));
+  } else {
+    const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+    std::vector<std::string> texts;
+    std::vector<bool> holds;
+    for (const std::string& piece : pieces_of(bytes, 4095)) {
+      texts.push_back(piece.substr(0, piece.find('\0')));
+      holds.push_back(texts.back().find(keyword) != std::string::npos);
+    }
+    out = select(texts, holds, counter);
+  }
+  return {out, counter == 0 || counter == 2147483647 ? 0 : 1};
+}
+
+std::size_t find_at_boundary(const std::string& text, const std::string& key,
+                             const text::LeadBytes& lead) {
+  if (text.empty()) return std::string::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, key.size(), key) == 0) return i;
+    i += lead.lead[static_cast<unsigned char>(text[i])] && i + 1 < text.size() ? 2 : 1;
+  }
+  return std::string::npos;
+}
+
+std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
+                          const text::LeadBytes& lead, bool text_stream, bool disk) {
+  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+  std::int64_t line = 0;
+  for (const std::string& piece : pieces_of(bytes, 1023)) {
+    ++line;
+    if (find_at_boundary(piece.substr(0, piece.find('\0')), keyword, lead) != std::string::npos)
+      return line;
+  }
+  return 0;
+}
+
+}  // namespace model

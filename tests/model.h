@@ -1,0 +1,35 @@
+// The plain reading of the programs' rules, line by line and piece by piece, with no speed
+// tricks: what every read strategy, block size and search kernel must answer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "text/code_pages.h"
+
+namespace model {
+
+// A text stream's reading: CR LF as LF, a lone CR kept, and in a disk file 0x1A ends the data.
+std::string through_text_stream(const std::string& bytes, bool disk);
+
+struct Answer {
+  std::string out;
+  int status;
+};
+
+// linesift on a file's bytes as stored. key16 is the keyword as the UTF-16 path takes it.
+// text_stream: byte text is read through a text stream (disk: the file is on a disk).
+Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
+                std::int32_t counter, bool text_stream, bool disk);
+
+// The first position at a character boundary where key begins in text, or npos; an empty
+// key is found at 0 when text is not empty. Walks boundaries one by one.
+std::size_t find_at_boundary(const std::string& text, const std::string& key,
+                             const text::LeadBytes& lead);
+
+// hitjump's line: the first piece (1023 bytes at most) whose text holds the keyword at a
+// character boundary, counting from 1; 0 when none does.
+std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
+                          const text::LeadBytes& lead, bool text_stream, bool disk);
+
+}  // namespace model

@@ -1,0 +1,128 @@
+#include "strategies.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "hitjump/hitjump.h"
+#include "linesift/linesift.h"
+
+namespace strategies {
+
+namespace {
+
+constexpr Strategy strategy_table[] = {
+    {"one thread", reader::Ahead::never, false, false},
+    {"read ahead", reader::Ahead::always, false, false},
+    {"pipe", reader::Ahead::never, true, false},
+    {"text stream", reader::Ahead::never, false, true},
+    {"text stream read ahead", reader::Ahead::always, false, true},
+    {"text stream pipe", reader::Ahead::never, true, true},
+};
+
+constexpr std::size_t block_size_table[] = {2,    6,     100,   4094,
+                                            4096, 12290, 65536, reader::default_block_bytes};
+
+bool capture(void* context, std::string_view bytes, os::Error&) {
+  static_cast<std::string*>(context)->append(bytes);
+  return true;
+}
+
+// A path that reads the bytes: a file, or a pipe fed in chunks of changing size by a thread.
+struct Source {
+  std::string path;
+  int read_end = -1;
+  std::thread writer;
+};
+
+void open_source(Source& source, const std::string& bytes, bool pipe) {
+  if (!pipe) {
+    source.path = "/tmp/logtools-strategy-" + std::to_string(getpid()) + ".log";
+    std::ofstream(source.path, std::ios::binary | std::ios::trunc) << bytes;
+    return;
+  }
+  signal(SIGPIPE, SIG_IGN);  // the reader may stop before the writer has written all
+  int ends[2];
+  if (::pipe(ends) != 0) std::abort();
+  source.read_end = ends[0];
+  source.path = "/dev/fd/" + std::to_string(ends[0]);
+  source.writer = std::thread([bytes, fd = ends[1]] {
+    std::size_t chunk = 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t n = std::min(chunk, bytes.size() - at);
+      const ssize_t wrote = ::write(fd, bytes.data() + at, n);
+      if (wrote <= 0) break;
+      at += static_cast<std::size_t>(wrote);
+      chunk = chunk * 7 % 5003 + 1;
+    }
+    ::close(fd);
+  });
+}
+
+void close_source(Source& source) {
+  if (source.read_end >= 0) ::close(source.read_end);
+  if (source.writer.joinable()) source.writer.join();
+  if (source.read_end < 0) ::unlink(source.path.c_str());
+}
+
+}  // namespace
+
+std::span<const Strategy> all() {
+  return strategy_table;
+}
+
+std::span<const std::size_t> block_sizes() {
+  return block_size_table;
+}
+
+reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
+  reader::Options options;
+  options.block_bytes = block_bytes;
+  options.ahead = strategy.ahead;
+  options.text_stream = strategy.text_stream;
+  return options;
+}
+
+model::Answer model_linesift(const std::string& file, const std::string& keyword,
+                             std::int32_t counter, const Strategy& strategy) {
+  return model::linesift(file, keyword, std::u16string(keyword.begin(), keyword.end()), counter,
+                         strategy.text_stream, !strategy.pipe);
+}
+
+model::Answer run_linesift(const std::string& file, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes) {
+  Source source;
+  open_source(source, file, strategy.pipe);
+  std::vector<std::string> args{"linesift", keyword, source.path};
+  if (!num.empty()) args.push_back(num);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::string out, err;
+  const int status =
+      linesift::run(static_cast<int>(args.size()), argv.data(), options_of(strategy, block_bytes),
+                    {capture, &out, false}, {capture, &err, false});
+  close_source(source);
+  return {out + err, status};
+}
+
+std::int64_t run_find_line(const std::string& file, const std::string& keyword,
+                           const text::LeadBytes& lead, const Strategy& strategy,
+                           std::size_t block_bytes) {
+  Source source;
+  open_source(source, file, strategy.pipe);
+  os::Error error;
+  os::File* input = os::open_file(source.path.c_str(), error);
+  if (!input) std::abort();
+  const hitjump::LineSearch search =
+      hitjump::find_line(input, keyword, lead, options_of(strategy, block_bytes));
+  os::close(input);
+  close_source(source);
+  return search.failed ? -1 : search.line;
+}
+
+}  // namespace strategies

@@ -1,0 +1,147 @@
+// Every read strategy at every block size against the plain model: a table of cases placed
+// on block and piece edges, and random files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "strategies.h"
+
+namespace {
+
+using strategies::Strategy;
+
+std::string utf16(std::u16string_view units) {
+  std::string bytes;
+  for (char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+struct Case {
+  const char* name;
+  std::string file;
+  std::string keyword;
+};
+
+// Lines of one, two and three pieces, keywords at the start, at the end and across the
+// edges of pieces and blocks, CR LF split between reads, 0x1A, and UTF-16.
+std::vector<Case> edge_cases() {
+  const std::string a4095(4095, 'a');
+  std::vector<Case> cases = {
+      {"empty", "", "k"},
+      {"one-byte", "k", "k"},
+      {"piece-edges", a4095 + "k" + a4095 + "ak\n" + std::string(4094, 'b') + "kk\nk", "k"},
+      {"spanning-pieces", std::string(4094, 'a') + "key" + std::string(9000, 'a') + "\n", "key"},
+      {"three-pieces", std::string(12285, 'x') + "\nxx\n", "x"},
+      {"empty-keyword", "1\n2\n\n" + a4095 + "\n3", ""},
+      {"crlf", "a k\r\nb\r\r\nk\rk\r\n\r\n", "k\r"},
+      {"cr-at-end", "k\r", "k"},
+      {"sub-byte", "k 1\n\x1Ak 2\n", "k"},
+      {"zero-byte", std::string("k\0k\nab\0\n", 8), "k"},
+      {"utf16", "\xFF\xFE" + utf16(u"a k\r\n\uFEFFk\n\u4E0Ak\n" + std::u16string(5000, u'k')), "k"},
+      {"utf16-empty-keyword", "\xFF\xFE" + utf16(u"a\n\n") + std::string(2, '\0') + "x", ""},
+  };
+  // The keyword at every offset around the edges of the smaller blocks.
+  std::string sweep;
+  for (std::size_t i = 0; sweep.size() < 20000; ++i)
+    sweep += std::string(i % 13, '-') + "key" + std::string(i % 5, '-') + (i % 3 ? "\n" : "\r\n");
+  cases.push_back({"sweep", sweep, "key"});
+  cases.push_back(
+      {"sweep-utf16", "\xFF\xFE" + utf16(std::u16string(sweep.begin(), sweep.end())), "key"});
+  return cases;
+}
+
+TEST(ReadStrategies, EdgeCasesAgreeWithTheModel) {
+  const std::vector<Case> cases = edge_cases();
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      for (const Case& c : cases) {
+        for (const std::int32_t num : {2147483647, 0, 2, -1}) {
+          const model::Answer want = strategies::model_linesift(c.file, c.keyword, num, strategy);
+          const model::Answer got =
+              strategies::run_linesift(c.file, c.keyword, std::to_string(num), strategy, block);
+          ASSERT_EQ(got.out, want.out)
+              << strategy.name << " " << block << " " << c.name << " " << num;
+          ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << c.name;
+        }
+      }
+    }
+  }
+}
+
+// Mostly short lines, now and then one of thousands of bytes, over a few blocks.
+std::string random_file(std::mt19937& rng, std::size_t size, bool wide) {
+  const char alphabet[] = {'a', 'b', 'k', '\n', '\r', '\0', '\x1A', '\x83'};
+  std::string file = wide ? "\xFF\xFE" : "";
+  while (file.size() < size) {
+    const std::size_t len = rng() % 50 == 0 ? rng() % 9000 : rng() % 40;
+    for (std::size_t i = 0; i < len; ++i) {
+      file += alphabet[rng() % std::size(alphabet)];
+      if (wide) file += rng() % 4 ? '\0' : alphabet[rng() % std::size(alphabet)];
+    }
+    file += wide ? std::string("\n\0", 2) : "\n";
+  }
+  if (rng() % 2) file.resize(file.size() - rng() % 30);
+  return file;
+}
+
+TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
+  std::mt19937 rng(2026);
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      for (int round = 0; round < 3; ++round) {
+        const bool wide = round == 2;
+        const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
+        for (const char* keyword : {"ab", "k", "k\r\n", ""}) {
+          for (const std::int32_t num : {2147483647, 0, 5}) {
+            const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
+            const model::Answer got =
+                strategies::run_linesift(file, keyword, std::to_string(num), strategy, block);
+            ASSERT_TRUE(got.out == want.out)
+                << strategy.name << " " << block << " round " << round << " keyword '" << keyword
+                << "' " << num << ": " << got.out.size() << " vs " << want.out.size();
+            ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
+  std::mt19937 rng(932);
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const std::string a1023(1023, 'a');
+  const std::vector<Case> cases = {
+      {"second-piece", a1023 + "k\n", "k"},
+      {"spanning", std::string(1022, 'a') + "key\nkey", "key"},
+      {"trail-byte", "\x83k\nk\n", "k"},
+      {"crlf", "a\r\nb\r\r\nk\r\n", "\rk"},
+      {"none", "a\nb\n", "k"},
+      {"empty-keyword", "\n\na", ""},
+  };
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      for (const Case& c : cases) {
+        const std::int64_t want =
+            model::hitjump_line(c.file, c.keyword, cp932, strategy.text_stream, !strategy.pipe);
+        ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, cp932, strategy, block), want)
+            << strategy.name << " " << block << " " << c.name;
+      }
+      const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), false);
+      for (const char* keyword : {"kk", "ab\x83", "k\x1A", ""}) {
+        const std::int64_t want =
+            model::hitjump_line(file, keyword, cp932, strategy.text_stream, !strategy.pipe);
+        ASSERT_EQ(strategies::run_find_line(file, keyword, cp932, strategy, block), want)
+            << strategy.name << " " << block << " '" << keyword << "'";
+      }
+    }
+  }
+}
+
+}  // namespace

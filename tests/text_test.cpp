@@ -1,0 +1,97 @@
+// Text rules without files: the text-stream rules over any split of the reads, the command
+// line splitter, directory parts and UTF-8.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "text/command_line.h"
+#include "text/paths.h"
+#include "text/text_stream.h"
+#include "text/utf16.h"
+
+namespace {
+
+// Feeds bytes to the text-stream rules in reads of the given sizes, as the reader does.
+std::string translate_in_reads(const std::string& bytes, bool disk, std::mt19937& rng) {
+  text::TextStreamState state{disk};
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size() && !state.ended;) {
+    const std::size_t n = std::min<std::size_t>(1 + rng() % 5, bytes.size() - at);
+    std::string chunk = bytes.substr(at, n);
+    at += n;
+    bool cr_in_front = false;
+    chunk.resize(text::translate_text(state, chunk.data(), chunk.size(), cr_in_front));
+    out += (cr_in_front ? "\r" : "") + chunk;
+  }
+  if (text::finish_text(state)) out += '\r';
+  return out;
+}
+
+TEST(TextStream, AnySplitOfTheReadsGivesTheWholeTranslation) {
+  std::mt19937 rng(5);
+  const char alphabet[] = {'a', '\r', '\n', '\x1A'};
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (std::size_t i = rng() % 12; i > 0; --i) bytes += alphabet[rng() % 4];
+    for (const bool disk : {true, false})
+      ASSERT_EQ(translate_in_reads(bytes, disk, rng), model::through_text_stream(bytes, disk))
+          << round;
+  }
+}
+
+TEST(CommandLine, SplitsByTheWindowsRules) {
+  const text::LeadBytes none{};
+  const struct {
+    std::string line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"vim +12 a.log", {"vim", "+12", "a.log"}},
+      {"  \"a b\"\tc\r\nd ", {"a b", "c", "d"}},
+      {R"(a\\b "c\\" d\"e "f""g")", {R"(a\\b)", "c\\", "d\"e", "f\"g"}},
+      {R"("a\\\"b")", {"a\\\"b"}},
+      {"\"\"", {""}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::split_command_line(c.line, none), c.words) << c.line;
+}
+
+TEST(CommandLine, ASecondByteIsNeverABackslashOrAQuote) {
+  // "dソ" ends in 0x5C in code page 932; so do 表 and 能.
+  const std::string so = "d\x83\x5C";
+  for (const unsigned code_page : {932u, 936u, 949u, 950u, 1361u}) {
+    const text::LeadBytes lead = text::lead_bytes_of_code_page(code_page);
+    EXPECT_EQ(text::split_command_line("rec \"" + so + "\" 1\n", lead),
+              (std::vector<std::string>{"rec", so, "1"}))
+        << code_page;
+    EXPECT_EQ(text::split_command_line(so + " x", lead), (std::vector<std::string>{so, "x"}));
+  }
+  // Without lead bytes 0x5C is a backslash, and escapes the quote.
+  EXPECT_EQ(text::split_command_line("\"d\x83\\\" 1", text::LeadBytes{}),
+            (std::vector<std::string>{"d\x83\" 1"}));
+}
+
+TEST(CommandLine, WordsJoinBackToALineThatSplitsIntoThem) {
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const std::vector<std::string> words = {"a b", "", "c\\", "\\\"", "\x83\x5C\"", "\x95\\\\"};
+  EXPECT_EQ(text::split_command_line(text::join_command_line(words, cp932), cp932), words);
+}
+
+TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  EXPECT_EQ(text::directory_part("C:\\tools\\hitjump.exe", "\\/", cp932), "C:\\tools\\");
+  EXPECT_EQ(text::directory_part("C:\\\x95\\\\x.exe", "\\/", cp932), "C:\\\x95\\\\");
+  EXPECT_EQ(text::directory_part("C:\\\x95\\x.exe", "\\/", cp932), "C:\\");
+  EXPECT_EQ(text::directory_part("a/b\\c", "/", text::LeadBytes{}), "a/");
+  EXPECT_EQ(text::directory_part("hitjump", "/", text::LeadBytes{}), "");
+}
+
+TEST(Utf8, CharactersAndWhatIsNoCharacter) {
+  EXPECT_EQ(text::utf8_to_utf16("a\xE3\x82\xA8\xF0\x9F\x98\x80"), u"a\u30A8\U0001F600");
+  EXPECT_EQ(text::utf8_to_utf16("\x80\xC0\xAF\xED\xA0\x80\xE3\x82"),
+            std::u16string(6, u'\uFFFD'));  // a surrogate is one, a cut sequence two
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "text/command_line.h"
+
+#include <cstring>
+
+namespace text {
+
+std::optional<std::string_view> expand(std::string_view pattern, std::string_view path,
+                                       std::int64_t line, char (&command)[command_limit + 1]) {
+  const std::string number = std::to_string(line);
+  std::size_t size = 0;
+  auto append = [&](std::string_view part) {
+    if (part.size() > command_limit - size) return false;
+    std::memcpy(command + size, part.data(), part.size());
+    size += part.size();
+    return true;
+  };
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    std::string_view part = pattern.substr(i, 1);
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      const char conversion = pattern[i + 1];
+      if (conversion == 's') part = path;
+      if (conversion == 'd') part = number;
+      if (conversion == '%') part = "%";
+      if (conversion == 's' || conversion == 'd' || conversion == '%') ++i;
+    }
+    if (!append(part)) return std::nullopt;
+  }
+  command[size] = '\0';
+  return std::string_view(command, size);
+}
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i == line.size()) return args;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !is_blank(line[i]))) {
+      if (char_length(line, i, lead) == 2) {  // a double-byte character stands for itself
+        arg.append(line.substr(i, 2));
+        i += 2;
+        continue;
+      }
+      std::size_t slashes = 0;
+      while (i < line.size() && line[i] == '\\') ++slashes, ++i;
+      if (i < line.size() && line[i] == '"') {
+        arg.append(slashes / 2, '\\');
+        if (slashes % 2 == 1) {
+          arg += '"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+        ++i;
+      } else {
+        arg.append(slashes, '\\');
+        if (slashes == 0) arg += line[i++];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+}
+
+std::string join_command_line(const std::vector<std::string>& words, const LeadBytes& lead) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    // Every word quoted: backslashes are doubled only where a quote follows them.
+    line += '"';
+    std::size_t slashes = 0;
+    for (std::size_t i = 0; i < word.size();) {
+      const std::size_t length = char_length(word, i, lead);
+      if (length == 1 && word[i] == '\\') {
+        ++slashes;
+      } else {
+        if (length == 1 && word[i] == '"') line.append(slashes + 1, '\\');
+        slashes = 0;
+      }
+      line.append(word, i, length);
+      i += length;
+    }
+    line.append(slashes, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+}  // namespace text

@@ -1,0 +1,44 @@
+// The vector kernels for AVX2. This file alone is compiled for AVX2; they run only where the
+// processor says it has it (kernel_x86.cpp).
+#include <immintrin.h>
+
+#include "text/kernels.h"
+#include "text/vector_kernels.h"
+
+namespace text::kernel {
+
+namespace {
+
+struct Avx2 {
+  using Vec = __m256i;
+  static constexpr std::size_t width = 32;
+  static Vec splat(char c) { return _mm256_set1_epi8(c); }
+  static Vec load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static Vec equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vec both(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  static bool none(Vec a) { return _mm256_testz_si256(a, a) != 0; }
+  static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
+  static Vec minus(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+  static Vec zero() { return _mm256_setzero_si256(); }
+  static std::size_t byte_sum(Vec a) {
+    const __m256i sums = _mm256_sad_epu8(a, _mm256_setzero_si256());
+    return static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                    _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+  }
+};
+
+const char* find_pairs_avx2(const char*& from, const char* to, const char* key, std::size_t size) {
+  return find_pairs<Avx2>(from, to, key, size);
+}
+
+std::size_t count_line_feeds_avx2(const char* p, std::size_t size) {
+  return count_line_feeds<Avx2>(p, size);
+}
+
+}  // namespace
+
+extern const Kernels avx2;
+const Kernels avx2 = {Avx2::width, find_pairs_avx2, count_line_feeds_avx2};
+
+}  // namespace text::kernel

@@ -1,0 +1,43 @@
+// The vector kernels for SSE2, which every x86-64 processor has.
+#include <emmintrin.h>
+
+#include "text/kernels.h"
+#include "text/vector_kernels.h"
+
+namespace text::kernel {
+
+namespace {
+
+struct Sse2 {
+  using Vec = __m128i;
+  static constexpr std::size_t width = 16;
+  static Vec splat(char c) { return _mm_set1_epi8(c); }
+  static Vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Vec equal(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+  static Vec both(Vec a, Vec b) { return _mm_and_si128(a, b); }
+  static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+  static bool none(Vec a) { return _mm_movemask_epi8(a) == 0; }
+  static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+  static Vec minus(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+  static Vec zero() { return _mm_setzero_si128(); }
+  static std::size_t byte_sum(Vec a) {
+    const __m128i sums = _mm_sad_epu8(a, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+  }
+};
+
+const char* find_pairs_sse2(const char*& from, const char* to, const char* key, std::size_t size) {
+  return find_pairs<Sse2>(from, to, key, size);
+}
+
+std::size_t count_line_feeds_sse2(const char* p, std::size_t size) {
+  return count_line_feeds<Sse2>(p, size);
+}
+
+}  // namespace
+
+extern const Kernels sse2;
+const Kernels sse2 = {Sse2::width, find_pairs_sse2, count_line_feeds_sse2};
+
+}  // namespace text::kernel

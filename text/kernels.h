@@ -1,0 +1,29 @@
+// Which vector kernels the search may use. Each kind is one instantiation of the kernels in
+// vector_kernels.h; the portable kind has none and searches with memchr and plain loops.
+#pragma once
+
+#include <cstddef>
+
+namespace text {
+
+enum class Kernel { portable, sse2, avx2 };
+
+// The fastest kind this processor runs.
+Kernel best_kernel();
+
+namespace kernel {
+
+struct Kernels {
+  std::size_t width;
+  const char* (*find_pairs)(const char*& from, const char* to, const char* key,
+                            std::size_t key_size);
+  std::size_t (*count_line_feeds)(const char* p, std::size_t size);
+};
+
+// The kernels of a kind, or nullptr for the portable kind, for a kind not built for this
+// processor family, and for one that this processor lacks.
+const Kernels* kernels_of(Kernel kind);
+
+}  // namespace kernel
+
+}  // namespace text

@@ -1,0 +1,15 @@
+// Paths as text.
+#pragma once
+
+#include <string_view>
+
+#include "text/code_pages.h"
+
+namespace text {
+
+// The directory part of path, up to and including its last separator (any byte of
+// separators that begins a character); empty when it has none.
+std::string_view directory_part(std::string_view path, std::string_view separators,
+                                const LeadBytes& lead);
+
+}  // namespace text

@@ -1,0 +1,25 @@
+// The reading rules of a text stream, as the Windows C run-time applies them: each CR LF
+// pair arrives as LF (also when the pair is split between two reads), a CR not followed by
+// LF stays, and in a disk file a 0x1A byte ends the data.
+#pragma once
+
+#include <cstddef>
+
+namespace text {
+
+struct TextStreamState {
+  bool disk;             // 0x1A ends the data
+  bool held_cr = false;  // the last byte translated was a CR, not yet handed out
+  bool ended = false;    // a 0x1A was met: nothing more arrives
+};
+
+// Translates data[0, size) in place, in the order the bytes arrived, and returns the count
+// of bytes handed out. A CR at the end is held back until the next call shows what follows;
+// held_cr_out tells the caller to put one CR in front of this call's bytes (the CR held by
+// the call before, not followed by LF). At the end of the data, call finish.
+std::size_t translate_text(TextStreamState& state, char* data, std::size_t size, bool& held_cr_out);
+
+// At the end of the data: whether a held CR is still to be handed out (it stays a CR).
+bool finish_text(TextStreamState& state);
+
+}  // namespace text

@@ -1,0 +1,60 @@
+// The vector kernels of the keyword search and of line-feed counting, written once over a
+// vector width. Included only by the files that instantiate them for one instruction set
+// (kernel_sse2.cpp, kernel_avx2.cpp); V supplies the width and a handful of operations:
+//   Vec, width, splat(char), load(const char*), equal(Vec, Vec), both(Vec, Vec), either(Vec, Vec),
+//   none(Vec), mask(Vec) (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec).
+// Nothing else is included, so that no shared inline function is compiled for an instruction
+// set that the processor may lack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace text::kernel {
+
+// Compares the candidates of one vector step in full: bit i of mask stands for at + i, where
+// the keyword's first and last bytes both match.
+inline const char* check_candidates(const char* at, std::uint64_t mask, const char* key,
+                                    std::size_t key_size) {
+  while (mask != 0) {
+    const char* candidate = at + __builtin_ctzll(mask);
+    if (std::memcmp(candidate + 1, key + 1, key_size - 2) == 0) return candidate;
+    mask &= mask - 1;
+  }
+  return nullptr;
+}
+
+// The first position in [from, to) where key (two bytes or more) begins, among the positions
+// whose two-vector step lies inside [from, to). from is left at the first position not tested.
+template <class V>
+const char* find_pairs(const char*& from, const char* to, const char* key, std::size_t key_size) {
+  const std::size_t tail = key_size - 1;
+  const typename V::Vec first = V::splat(key[0]);
+  const typename V::Vec last = V::splat(key[tail]);
+  for (; static_cast<std::size_t>(to - from) >= tail + 2 * V::width; from += 2 * V::width) {
+    const typename V::Vec low =
+        V::both(V::equal(V::load(from), first), V::equal(V::load(from + tail), last));
+    const typename V::Vec high = V::both(V::equal(V::load(from + V::width), first),
+                                         V::equal(V::load(from + V::width + tail), last));
+    // One test tells that the two steps hold no candidate.
+    if (V::none(V::either(low, high))) continue;
+    if (const char* hit = check_candidates(from, V::mask(low), key, key_size)) return hit;
+    if (const char* hit = check_candidates(from + V::width, V::mask(high), key, key_size))
+      return hit;
+  }
+  return nullptr;
+}
+
+// The line feeds in [p, p + size), size a multiple of the width and at most 255 widths (a
+// lane's byte counter would wrap past that).
+template <class V>
+std::size_t count_line_feeds(const char* p, std::size_t size) {
+  const typename V::Vec lf = V::splat('\n');
+  typename V::Vec counts = V::zero();
+  for (std::size_t i = 0; i < size; i += V::width)
+    counts = V::minus(counts, V::equal(V::load(p + i), lf));  // a match is -1
+  return V::byte_sum(counts);
+}
+
+}  // namespace text::kernel
