@@ -53,23 +53,42 @@ bool search_run(PieceCount& count, const char* limit, std::string_view keyword,
 
 enum class FirstLine { read, no_byte, read_failed };
 
-// Reads the first line of the settings file: up to and including its first line feed, at
-// most piece_bytes bytes. Its text (up to a zero byte) is left in text.
+// Reads the first line of the settings file through the text-stream rules: up to and
+// including its first line feed, at most piece_bytes bytes. Its text (up to a zero byte) is
+// copied into line and left in text.
 FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::string_view& text,
                           os::Error& error) {
-  std::size_t held = 0;
-  while (held < piece_bytes && std::memchr(line, '\n', held) == nullptr) {
-    const std::ptrdiff_t got = os::read(file, {line + held, piece_bytes - held}, error);
-    if (got < 0) return FirstLine::read_failed;
-    if (got == 0) break;
-    held += static_cast<std::size_t>(got);
+  reader::Options options;
+  options.block_bytes = piece_bytes + 1;
+  options.ahead = reader::Ahead::never;
+  reader::PieceReader input{};
+  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {})) {
+    error = input.error;
+    return FirstLine::read_failed;
   }
-  if (held == 0) return FirstLine::no_byte;
-  const char* lf = static_cast<const char*>(std::memchr(line, '\n', held));
-  if (lf) held = static_cast<std::size_t>(lf + 1 - line);
-  line[held] = '\0';
-  text = std::string_view(line, std::strlen(line));
-  return FirstLine::read;
+  FirstLine first = FirstLine::no_byte;
+  for (;;) {
+    reader::PieceRun run;
+    const reader::ReadStatus status = reader::next_pieces(input, run);
+    if (status == reader::ReadStatus::failed) {
+      error = input.error;
+      first = FirstLine::read_failed;
+    }
+    if (status != reader::ReadStatus::pieces) break;
+    if (run.end > run.begin) {
+      const reader::Piece<char> piece =
+          reader::piece_starting_at(run.begin, run.end, piece_bytes, run.begin);
+      const std::size_t size = static_cast<std::size_t>(piece.text_end - piece.text_begin);
+      std::memcpy(line, piece.text_begin, size);
+      line[size] = '\0';
+      text = std::string_view(line, size);
+      first = FirstLine::read;
+      break;
+    }
+    if (run.last) break;
+  }
+  reader::close_reader(input);
+  return first;
 }
 
 // The settings file's path: beside the program as invoked, or beside the running program
