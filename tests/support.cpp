@@ -102,9 +102,25 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
 
+  // The caller's locale never reaches the native programs: they run in C.UTF-8 unless the
+  // test names a locale. An entry of the test's replaces an inherited one of the same name.
+  std::vector<std::string> wanted = options.env;
+  if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
+  auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+  auto replaced = [&](const std::string& entry) {
+    const std::string name = name_of(entry);
+    if (runner.empty() && (name == "LANG" || name.starts_with("LC_"))) return true;
+    for (const std::string& w : wanted)
+      if (name_of(w) == name) return true;
+    return false;
+  };
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.insert(env.end(), options.env.begin(), options.env.end());
+  for (char** e = environ; *e; ++e)
+    if (!replaced(*e)) env.emplace_back(*e);
+  for (const std::string& w : wanted) {
+    std::erase_if(env, [&](const std::string& e) { return name_of(e) == name_of(w); });
+    env.push_back(w);
+  }
 
   std::vector<char*> argp, envp;
   for (std::string& a : argv) argp.push_back(a.data());
