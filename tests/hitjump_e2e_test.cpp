@@ -288,4 +288,93 @@ TEST(HitjumpLaunch, SettingsFileBesideTheProgramFoundThroughPath) {
   EXPECT_EQ(in.record(), "[2]");
 }
 
+bool have_strace() {
+  return !support::windows_build() && fs::exists("/usr/bin/strace");
+}
+
+TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
+  if (!have_strace()) GTEST_SKIP() << "needs strace's fault injection (POSIX build)";
+  std::string log;
+  for (int i = 0; i < 100000; ++i) log += "line " + std::to_string(i) + "\n";
+  const std::string path = support::fixture("eio.log", log + "key\n");
+  const Install in = install_with("eio", "rec %d\n");
+  // Every read from the third on fails: read-ahead's pread64, and the plain read on one
+  // processor.
+  for (const char* call : {"pread64", "read"}) {
+    fs::remove(in.dir + "/record.out");
+    const bool plain = std::string_view(call) == "read";
+    const auto r = support::run(plain ? "taskset" : "env",
+                                {plain ? "0x1" : "--", "strace", "-f", "-qq", "-o", "/dev/null",
+                                 "-e", std::string("inject=") + call + ":error=EIO:when=3+",
+                                 in.program, path + "#key"});
+    EXPECT_EQ(r.status, 6) << call;
+    EXPECT_EQ(r.out, "") << call;
+    EXPECT_EQ(r.err, "hitjump: cannot read " + path + ": Input/output error\n") << call;
+    EXPECT_FALSE(fs::exists(in.dir + "/record.out")) << call;
+  }
+}
+
+TEST(HitjumpFaults, AnEchoThatCannotBeWrittenIsAnError) {
+  if (support::windows_build()) GTEST_SKIP() << "/dev/full is POSIX";
+  const std::string path = support::fixture("full.log", "a\nkey\n");
+  const Install in = install("echo-full", nullptr);
+  support::fixture("echo-full/hitjump.ini", in.recorder + " %d\n");
+  const auto r = jump(in, {path + "#key"}, {{}, "/dev/null", "/dev/full", ""});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err, "hitjump: cannot write to standard output: No space left on device\n");
+  EXPECT_EQ(in.record(), "[2]");  // started before the echo, as always
+}
+
+TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
+  const std::string path = support::fixture("odd.log", "a\nkey\n");
+  // A directory to search, and a settings file that is a directory.
+  const Install in = install_with("odd", "x %d\n");
+  auto r = jump(in, {support::temp_dir() + "#key"});
+  EXPECT_EQ(r.out, text("not found " + support::temp_dir() + "\n"));
+  EXPECT_EQ(r.status, 3);
+  const Install dir_settings = install("dir-settings", nullptr);
+  fs::create_directories(dir_settings.dir + "/hitjump.ini");
+  r = jump(dir_settings, {path + "#key"});
+  EXPECT_EQ(r.out, text("not found hitjump.ini\n"));
+  EXPECT_EQ(r.status, 4);
+
+  // A keyword of 100,000 bytes is found nowhere: line 1.
+  const Install long_key = install("long-key", nullptr);
+  support::fixture("long-key/hitjump.ini", long_key.recorder + " %d");
+  r = jump(long_key, {path + "#" + std::string(100000, 'k')});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(long_key.record(), "[1]");
+}
+
+TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
+  if (support::windows_build()) GTEST_SKIP() << "bash's exec -a sets argument 0";
+  const std::string path = support::fixture("argv0.log", "a\nkey\n");
+  const Install in = install("argv0", nullptr);
+  support::fixture("argv0/hitjump.ini", in.recorder + " %d");
+  // With a directory that cannot exist, there is no settings file; without one, the running
+  // program's folder holds it.
+  const std::string with_dir = "/" + std::string(5000, 'd') + "/hitjump";
+  auto r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", with_dir, in.program,
+                                 path + "#key"});
+  EXPECT_EQ(r.out, "not found hitjump.ini\n");
+  EXPECT_EQ(r.status, 4);
+  r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", std::string(5000, 'h'),
+                            in.program, path + "#key"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(in.record(), "[2]");
+}
+
+TEST(HitjumpFaults, ATightAddressSpaceLimit) {
+  if (support::windows_build()) GTEST_SKIP() << "ulimit -v is POSIX";
+  std::string log(5 << 20, 'a');
+  for (std::size_t i = 100; i < log.size(); i += 100) log[i] = '\n';
+  const std::string path = support::fixture("tight.log", log + "key\n");
+  const Install in = install("tight", nullptr);
+  support::fixture("tight/hitjump.ini", in.recorder + " %d");
+  const auto r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" \"$1\"", in.program,
+                                       path + "#key"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[" + std::to_string(log.size() / 100 + 1) + "]");
+}
+
 }  // namespace

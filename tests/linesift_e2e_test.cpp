@@ -345,6 +345,85 @@ TEST(LinesiftStreams, FailedWriteIsAnErrorNotSuccess) {
   }
 }
 
+bool have_strace() {
+  return !support::windows_build() && access("/usr/bin/strace", X_OK) == 0;
+}
+
+TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
+  if (!have_strace()) GTEST_SKIP() << "needs strace's fault injection (POSIX build)";
+  std::string log;
+  for (int i = 0; i < 200000; ++i) log += "line " + std::to_string(i) + "\n";
+  const std::string path = support::fixture("eio.log", log);
+  // Read ahead (pread64), read on one thread, and from a pipe: every read from the third on
+  // fails.
+  const std::vector<std::vector<std::string>> ways = {
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=pread64:error=EIO:when=3+"},
+      {"taskset", "-c", "0", "strace", "-f", "-qq", "-o", "/dev/null", "-e",
+       "inject=read:error=EIO:when=3+"},
+  };
+  for (const auto& way : ways) {
+    std::vector<std::string> args(way.begin() + 1, way.end());
+    args.insert(args.end(), {support::linesift_path(), "line", path});
+    const auto r = support::run(way[0], args);
+    EXPECT_EQ(r.status, 4) << way.back();
+    EXPECT_EQ(r.err, "linesift: cannot read " + path + ": Input/output error\n") << way.back();
+    EXPECT_LT(r.out.size(), log.size()) << way.back();
+  }
+  const auto r = support::run(
+      "strace", {"-f", "-qq", "-o", "/dev/null", "-e", "inject=read:error=EIO:when=3+",
+                 support::linesift_path(), "line", "/dev/stdin"},
+      {{}, path, "", ""});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "linesift: cannot read /dev/stdin: Input/output error\n");
+}
+
+TEST(LinesiftFaults, AClosedStandardOutputIsAnError) {
+  if (support::windows_build()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
+  const std::string path = support::fixture("closed-out.log", "x\n");
+  const auto r = support::run("sh", {"-c", "exec \"$0\" x \"$1\" >&-", support::linesift_path(),
+                                     path});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "linesift: cannot write to standard output: Bad file descriptor\n");
+}
+
+TEST(LinesiftFaults, AFifoWhoseWriterStopsMidLine) {
+  if (support::windows_build()) GTEST_SKIP() << "FIFOs are POSIX";
+  const std::string fifo = support::temp_dir() + "/midline-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = support::start(support::linesift_path(), {"x", fifo}, {});
+  const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string lines = "a x\nb\nc x and no line f";
+  ASSERT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  usleep(100000);
+  close(fd);
+  const auto r = support::finish(pid, 10000);
+  EXPECT_EQ(r.out, "a x\nc x and no line f");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
+  const std::string path = support::fixture("huge-key.log", std::string(200000, 'k') + "\n");
+  auto r = sift({std::string(100000, 'k'), path});  // longer than any piece
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 0);
+  r = sift({std::string(100000, 'k'), path, "1"});
+  EXPECT_EQ(r.status, 1);
+  if (support::windows_build()) return;
+  // Under a tight address-space limit the file is still read whole, on one thread.
+  std::string log;
+  for (int i = 0; log.size() < (5u << 20); ++i) log += "entry " + std::to_string(i) + "\n";
+  const std::string big = support::fixture("tight.log", log);
+  r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" entry \"$1\" 0",
+                            support::linesift_path(), big});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" '' \"$1\"",
+                            support::linesift_path(), big});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out == log);
+}
+
 // The selection rules applied line by line, as the program must behave: the model
 // against which randomly made files are checked, over block and piece boundaries.
 std::string model_bytes(std::string file, const std::string& key, std::int32_t counter) {
