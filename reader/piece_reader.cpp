@@ -147,7 +147,7 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   if (!reader.ahead && !ensure_room(reader)) return false;
   // The bytes read before come first, under the same rules as the rest.
   if (first_bytes.size() > sizeof reader.first_bytes) std::abort();
-  std::memcpy(reader.first_bytes, first_bytes.data(), first_bytes.size());
+  if (!first_bytes.empty()) std::memcpy(reader.first_bytes, first_bytes.data(), first_bytes.size());
   std::size_t kept = first_bytes.size();
   if (reader.options.text_stream) {
     bool no_cr_before = false;

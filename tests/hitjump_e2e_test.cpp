@@ -293,6 +293,8 @@ bool have_strace() {
 }
 
 TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
   if (!have_strace()) GTEST_SKIP() << "needs strace's fault injection (POSIX build)";
   std::string log;
   for (int i = 0; i < 100000; ++i) log += "line " + std::to_string(i) + "\n";
@@ -303,10 +305,10 @@ TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
   for (const char* call : {"pread64", "read"}) {
     fs::remove(in.dir + "/record.out");
     const bool plain = std::string_view(call) == "read";
-    const auto r = support::run(plain ? "taskset" : "env",
-                                {plain ? "0x1" : "--", "strace", "-f", "-qq", "-o", "/dev/null",
-                                 "-e", std::string("inject=") + call + ":error=EIO:when=3+",
-                                 in.program, path + "#key"});
+    const auto r = support::run(
+        plain ? "taskset" : "env",
+        {plain ? "0x1" : "--", "strace", "-f", "-qq", "-o", "/dev/null", "-e",
+         std::string("inject=") + call + ":error=EIO:when=3+", in.program, path + "#key"});
     EXPECT_EQ(r.status, 6) << call;
     EXPECT_EQ(r.out, "") << call;
     EXPECT_EQ(r.err, "hitjump: cannot read " + path + ": Input/output error\n") << call;
@@ -354,8 +356,8 @@ TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
   // With a directory that cannot exist, there is no settings file; without one, the running
   // program's folder holds it.
   const std::string with_dir = "/" + std::string(5000, 'd') + "/hitjump";
-  auto r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", with_dir, in.program,
-                                 path + "#key"});
+  auto r = support::run(
+      "bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", with_dir, in.program, path + "#key"});
   EXPECT_EQ(r.out, "not found hitjump.ini\n");
   EXPECT_EQ(r.status, 4);
   r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", std::string(5000, 'h'),
@@ -365,14 +367,16 @@ TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
 }
 
 TEST(HitjumpFaults, ATightAddressSpaceLimit) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
   if (support::windows_build()) GTEST_SKIP() << "ulimit -v is POSIX";
   std::string log(5 << 20, 'a');
   for (std::size_t i = 100; i < log.size(); i += 100) log[i] = '\n';
   const std::string path = support::fixture("tight.log", log + "key\n");
   const Install in = install("tight", nullptr);
   support::fixture("tight/hitjump.ini", in.recorder + " %d");
-  const auto r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" \"$1\"", in.program,
-                                       path + "#key"});
+  const auto r =
+      support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" \"$1\"", in.program, path + "#key"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[" + std::to_string(log.size() / 100 + 1) + "]");
 }

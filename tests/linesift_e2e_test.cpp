@@ -350,6 +350,8 @@ bool have_strace() {
 }
 
 TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
   if (!have_strace()) GTEST_SKIP() << "needs strace's fault injection (POSIX build)";
   std::string log;
   for (int i = 0; i < 200000; ++i) log += "line " + std::to_string(i) + "\n";
@@ -369,10 +371,11 @@ TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
     EXPECT_EQ(r.err, "linesift: cannot read " + path + ": Input/output error\n") << way.back();
     EXPECT_LT(r.out.size(), log.size()) << way.back();
   }
-  const auto r = support::run(
-      "strace", {"-f", "-qq", "-o", "/dev/null", "-e", "inject=read:error=EIO:when=3+",
-                 support::linesift_path(), "line", "/dev/stdin"},
-      {{}, path, "", ""});
+  const auto r =
+      support::run("strace",
+                   {"-f", "-qq", "-o", "/dev/null", "-e", "inject=read:error=EIO:when=3+",
+                    support::linesift_path(), "line", "/dev/stdin"},
+                   {{}, path, "", ""});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "linesift: cannot read /dev/stdin: Input/output error\n");
 }
@@ -380,8 +383,8 @@ TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
 TEST(LinesiftFaults, AClosedStandardOutputIsAnError) {
   if (support::windows_build()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
   const std::string path = support::fixture("closed-out.log", "x\n");
-  const auto r = support::run("sh", {"-c", "exec \"$0\" x \"$1\" >&-", support::linesift_path(),
-                                     path});
+  const auto r =
+      support::run("sh", {"-c", "exec \"$0\" x \"$1\" >&-", support::linesift_path(), path});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "linesift: cannot write to standard output: Bad file descriptor\n");
 }
@@ -409,17 +412,17 @@ TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
   EXPECT_EQ(r.status, 0);
   r = sift({std::string(100000, 'k'), path, "1"});
   EXPECT_EQ(r.status, 1);
-  if (support::windows_build()) return;
+  if (support::windows_build() || support::sanitized_build()) return;
   // Under a tight address-space limit the file is still read whole, on one thread.
   std::string log;
   for (int i = 0; log.size() < (5u << 20); ++i) log += "entry " + std::to_string(i) + "\n";
   const std::string big = support::fixture("tight.log", log);
-  r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" entry \"$1\" 0",
-                            support::linesift_path(), big});
+  r = support::run(
+      "bash", {"-c", "ulimit -v 4000; exec \"$0\" entry \"$1\" 0", support::linesift_path(), big});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  r = support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" '' \"$1\"",
-                            support::linesift_path(), big});
+  r = support::run("bash",
+                   {"-c", "ulimit -v 4000; exec \"$0\" '' \"$1\"", support::linesift_path(), big});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out == log);
 }

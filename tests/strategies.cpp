@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -70,7 +71,10 @@ void close_source(Source& source) {
 
 }  // namespace
 
+// LOGTOOLS_READ_AHEAD_ONLY keeps the strategies that read on two threads, for the run
+// under ThreadSanitizer.
 std::span<const Strategy> all() {
+  if (std::getenv("LOGTOOLS_READ_AHEAD_ONLY")) return {&strategy_table[1], 1};
   return strategy_table;
 }
 

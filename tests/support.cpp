@@ -94,6 +94,10 @@ std::string text(std::string lines) {
   return as_written(lines);
 }
 
+bool sanitized_build() {
+  return std::getenv("LOGTOOLS_SANITIZED") != nullptr;
+}
+
 pid_t start(const std::string& program, const std::vector<std::string>& args,
             const Options& options) {
   std::vector<std::string> argv;

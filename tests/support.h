@@ -35,6 +35,9 @@ std::string wait_for_file(const std::string& path, int timeout_ms = 10000);
 std::string linesift_path();
 std::string hitjump_path();
 bool windows_build();
+// The programs are built with sanitizers (LOGTOOLS_SANITIZED is set): they need a large
+// address space and make system calls of their own, which some fault tests cannot allow for.
+bool sanitized_build();
 // Lines as a text stream writes them: on the Windows build, read CR LF and LF both go out as
 // CR LF.
 std::string text(std::string lines);
