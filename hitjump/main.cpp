@@ -1,5 +1,13 @@
+#include <cstdio>
+#include <cstring>
+
 #include "hitjump/hitjump.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("hitjump %s\n", logtools::version);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   return hitjump::run(argc, argv);
 }

@@ -1,5 +1,13 @@
+#include <cstdio>
+#include <cstring>
+
 #include "linesift/linesift.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("linesift %s\n", logtools::version);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
   return linesift::run(argc, argv);
 }

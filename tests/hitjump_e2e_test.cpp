@@ -238,24 +238,32 @@ TEST(HitjumpLaunch, ALongRunningCommandHoldsNeitherHitjumpNorItsCaller) {
   if (support::windows_build()) GTEST_SKIP() << "checks the POSIX start; WinExec never waits";
   const std::string path = support::fixture("sleep.log", "key\n");
   const Install in = install_with("sleep", "sleep 5\n");
-  // The caller reads hitjump's output through a pipe: it must see the end at once.
+  // The caller reads hitjump's output through a pipe: it must see the end at once. The shell
+  // is the build machine's; a TEST_RUNNER runs hitjump inside it.
   const auto started = std::chrono::steady_clock::now();
-  const auto r = support::run("/bin/sh", {"-c", "\"$0\" \"$1\" | cat", in.program, path + "#key"});
+  const auto r =
+      support::run("/bin/sh", {"-c", "$TEST_RUNNER \"$0\" \"$1\" | cat", in.program, path + "#key"},
+                   {.host = true});
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(r.out, text("sleep 5\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_LT(elapsed, std::chrono::milliseconds(4000));
 }
 
-TEST(HitjumpLaunch, FailuresToStartAreReported) {
+TEST(HitjumpLaunch, AMissingCommandIsReported) {
+  if (support::under_qemu())
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen";
   const std::string path = support::fixture("fail.log", "key\n");
   const Install missing = install_with("unstartable", "/nonexistent/editor %s\n");
-  auto r = jump(missing, {path + "#key"});
+  const auto r = jump(missing, {path + "#key"});
   EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
   EXPECT_EQ(r.status, 5);
+}
 
+TEST(HitjumpLaunch, FailuresToStartAreReported) {
+  const std::string path = support::fixture("fail.log", "key\n");
   const Install blank = install_with("blank-command", "  \n");
-  r = jump(blank, {path + "#key"});
+  auto r = jump(blank, {path + "#key"});
   EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
   EXPECT_EQ(r.status, 5);
 
@@ -278,12 +286,17 @@ TEST(HitjumpLaunch, SettingsFileBesideTheProgramFoundThroughPath) {
   const Install in = install("via-path", nullptr);
   support::fixture("via-path/hitjump.ini", in.recorder + " %d");
   const std::string name = fs::path(in.program).filename().string();
-  // Started by its bare name: argument 0 has no directory.
-  const auto r =
-      support::windows_build()
-          ? support::run(name, {path + "#key"}, {{}, "/dev/null", "", in.dir})
-          : support::run("/usr/bin/env", {"PATH=" + in.dir + ":/usr/bin:/bin", name, path + "#key"},
-                         {{}, "/dev/null", "", support::temp_dir()});
+  // Started by its bare name: argument 0 has no directory. qemu-user finds no program
+  // through PATH, but passes on the argument 0 that QEMU_ARGV0 names.
+  support::Result r;
+  if (support::windows_build())
+    r = support::run(name, {path + "#key"}, {{}, "/dev/null", "", in.dir});
+  else if (support::under_qemu())
+    r = support::run(in.program, {path + "#key"},
+                     {{"QEMU_ARGV0=" + name}, "/dev/null", "", support::temp_dir()});
+  else
+    r = support::run("/usr/bin/env", {"PATH=" + in.dir + ":/usr/bin:/bin", name, path + "#key"},
+                     {{}, "/dev/null", "", support::temp_dir()});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[2]");
 }

@@ -77,6 +77,9 @@ std::string hitjump_path() {
 bool windows_build() {
   return linesift_path().ends_with(".exe");
 }
+bool under_qemu() {
+  return env_or("TEST_RUNNER", "").find("qemu") != std::string::npos;
+}
 
 std::string as_written(const std::string& bytes) {
   if (!windows_build()) return bytes;
@@ -102,7 +105,7 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
             const Options& options) {
   std::vector<std::string> argv;
   const std::string runner = env_or("TEST_RUNNER", "");
-  if (!runner.empty()) argv.push_back(runner);
+  if (!runner.empty() && !options.host) argv.push_back(runner);
   argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
 

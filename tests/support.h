@@ -21,6 +21,8 @@ struct Options {
   std::string stdout_path{};
   // The folder the program starts in; the caller's when empty.
   std::string cwd{};
+  // A program of the build machine, such as /bin/sh: started without TEST_RUNNER.
+  bool host = false;
 };
 
 // The folder all fixtures of this test run live in, made on first use.
@@ -38,6 +40,8 @@ bool windows_build();
 // The programs are built with sanitizers (LOGTOOLS_SANITIZED is set): they need a large
 // address space and make system calls of their own, which some fault tests cannot allow for.
 bool sanitized_build();
+// The programs run under qemu-user: TEST_RUNNER names qemu (such as qemu-aarch64).
+bool under_qemu();
 // Lines as a text stream writes them: on the Windows build, read CR LF and LF both go out as
 // CR LF.
 std::string text(std::string lines);

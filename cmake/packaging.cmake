@@ -1,0 +1,90 @@
+# Installation and packages, made with cpack in a build folder:
+# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, and
+#   README, sample settings, copyright and changelog in share/doc/linesift-hitjump/.
+# - Windows (the mingw-w64 build): a .zip with the two programs, the manual pages as text, the
+#   README and the sample settings in one folder.
+# Debian already has a package called logtools: the package is named after its programs.
+set(CPACK_PACKAGE_NAME linesift-hitjump)
+set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
+include(GNUInstallDirs)
+set(LOGTOOLS_MAINTAINER
+  "Seed 45d97b76 maintainers <maintainers@users.noreply.c-seed-45d97b76.example>"
+  CACHE STRING "Maintainer named in the .deb")
+set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
+
+# The manual pages in man/; a package made while one is missing goes without it.
+set(man_pages linesift hitjump)
+foreach(page IN LISTS man_pages)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/man/${page}.1)
+    message(WARNING "man/${page}.1 is missing: packages made now lack its manual page")
+    list(REMOVE_ITEM man_pages ${page})
+  endif()
+endforeach()
+
+# A file made for the packages from a source by a command that writes it to standard output:
+# make_file(OUTPUT SOURCE COMMAND...).
+set(made_files "")
+function(make_file output source)
+  cmake_path(GET output PARENT_PATH dir)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+    COMMAND ${ARGN} > ${output}
+    DEPENDS ${source} VERBATIM)
+  set(made_files ${made_files} ${output} PARENT_SCOPE)
+endfunction()
+
+if(WIN32)
+  install(TARGETS linesift hitjump RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
+  install(FILES examples/hitjump.ini DESTINATION examples)
+  # The manual pages as plain UTF-8 text, formatted by the build machine's groff.
+  find_program(GROFF groff)
+  if(man_pages AND NOT GROFF)
+    message(WARNING "groff not found: the .zip will lack the manual pages")
+    set(man_pages "")
+  endif()
+  foreach(page IN LISTS man_pages)
+    set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
+    make_file(${CMAKE_BINARY_DIR}/man/${page}.txt ${source}
+      ${GROFF} -man -Tutf8 -P-cbou ${source} | cat -s)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.txt DESTINATION .)
+  endforeach()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+else()
+  install(TARGETS linesift hitjump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES README.md ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # Manual pages and changelog compressed as Debian wants: gzip -9, without a time stamp.
+  foreach(page IN LISTS man_pages)
+    set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
+    make_file(${CMAKE_BINARY_DIR}/man/${page}.1.gz ${source} gzip -9nc ${source})
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  make_file(${CMAKE_BINARY_DIR}/changelog.gz ${debian}/changelog gzip -9nc ${debian}/changelog)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  file(STRINGS ${debian}/changelog changelog_top LIMIT_COUNT 1)
+  if(NOT changelog_top MATCHES "^${CPACK_PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+    message(WARNING "cmake/debian/changelog has no entry for ${PROJECT_VERSION} at its top")
+  endif()
+  set(CPACK_GENERATOR DEB)
+endif()
+add_custom_target(package_files ALL DEPENDS ${made_files})
+
+set(CPACK_PACKAGE_CONTACT "${LOGTOOLS_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyword line filter and editor launcher for text logs")
+set(CPACK_PACKAGE_DESCRIPTION [[
+linesift writes the lines of a file that contain a keyword: all of them,
+only the N-th of them, or every line without it. It reads byte text
+(Shift_JIS/CP932, UTF-8, ...) byte for byte, and UTF-16LE files that start
+with FF FE.
+
+hitjump finds the first line of a file that holds a keyword and starts the
+editor command from hitjump.ini beside the program, with the path and the
+line number filled in.]])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

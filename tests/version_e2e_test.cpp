@@ -1,0 +1,52 @@
+// --version, alone on the command line, of both programs; in every other argument shape it is
+// an ordinary argument.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using support::text;
+
+const std::string linesift_usage =
+    "[usage] linesift (keyword) (path)\n"
+    "[usage] linesift (keyword) (path) (num)\n";
+
+struct VersionCase {
+  const char* name;
+  bool hitjump;
+  std::vector<std::string> args;
+  std::string out;
+  int status;
+};
+
+TEST(Version, OnlyAsTheSoleArgument) {
+  const std::string version = LOGTOOLS_VERSION;
+  const std::string log = support::fixture("version.log", "a\nrun --version now\nb\n");
+  const std::vector<VersionCase> cases = {
+      {"linesift", false, {"--version"}, "linesift " + version + "\n", 0},
+      {"hitjump", true, {"--version"}, "hitjump " + version + "\n", 0},
+      {"linesift-keyword", false, {"--version", log}, "run --version now\n", 0},
+      {"linesift-keyword-num", false, {"--version", log, "2"}, "", 1},
+      {"linesift-other-option", false, {"--versions"}, linesift_usage, 2},
+      {"hitjump-extra", true, {"--version", "x"}, "[usage] hitjump path#keyword\n", 2},
+  };
+  for (const VersionCase& c : cases) {
+    const auto r =
+        support::run(c.hitjump ? support::hitjump_path() : support::linesift_path(), c.args);
+    EXPECT_EQ(r.out, text(c.out)) << c.name;
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+}
+
+TEST(Version, AFailedWriteIsStatusOne) {
+  for (const std::string& program : {support::linesift_path(), support::hitjump_path()})
+    EXPECT_EQ(support::run(program, {"--version"}, {{}, "/dev/null", "/dev/full", ""}).status, 1)
+        << program;
+}
+
+}  // namespace
