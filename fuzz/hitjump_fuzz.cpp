@@ -1,0 +1,246 @@
+// hitjump's routines against plain versions of their rules. Byte 0 chooses the check (its
+// value modulo 5); the rest of the input is laid out as each check says. A difference
+// prints the inputs in hex and aborts.
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_input.h"
+#include "model.h"
+#include "strategies.h"
+#include "text/code_pages.h"
+#include "text/command_line.h"
+#include "text/search.h"
+
+namespace {
+
+// Single-byte text first, then the double-byte code pages.
+constexpr unsigned code_pages[] = {0, 932, 936, 949, 950, 1361};
+
+[[noreturn]] void differs(const char* what, const std::string& where) {
+  std::fprintf(stderr, "%s differs from the plain rule (%s)\n", what, where.c_str());
+  std::abort();
+}
+
+std::string code_page(unsigned cp) {
+  return "code page " + std::to_string(cp);
+}
+
+const char* const kernel_names[] = {"portable kernel", "SSE2 kernel", "AVX2 kernel"};
+
+// 1. The line that hitjump finds, through one read strategy at one block size.
+//    byte 1: the strategy; bytes 2-3: the block size; byte 4: the code page; byte 5: the
+//    keyword's length (0 to 16), then its bytes, cut at a zero byte; byte after: how many
+//    times more (0 to 63) the rest is written while the file is under 8000 bytes, for lines
+//    of several pieces from a short input; the rest: the file.
+void check_find_line(fuzz::Input in) {
+  const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
+  const std::size_t block = fuzz::block_of(in.two_bytes());
+  const unsigned cp = code_pages[in.byte() % std::size(code_pages)];
+  const std::string keyword = fuzz::argument(in.bytes(in.byte() % 17));
+  const unsigned copies = 1 + in.byte() % 64;
+  const std::string_view rest = in.rest();
+  std::string file;
+  for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
+  const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
+  const std::int64_t want =
+      model::hitjump_line(file, keyword, lead, strategy.text_stream, !strategy.pipe);
+  const std::int64_t got = strategies::run_find_line(file, keyword, lead, strategy, block);
+  if (got == want) return;
+  std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",
+               strategy.name, block, got, want);
+  fuzz::print_field("keyword", keyword);
+  fuzz::print_field("file", file);
+  differs("find_line", code_page(cp));
+}
+
+// The positions where characters begin, one by one from the start.
+std::vector<bool> char_starts(std::string_view text, const text::LeadBytes& lead) {
+  std::vector<bool> starts(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    starts[i] = true;
+    i += lead.lead[static_cast<unsigned char>(text[i])] && i + 1 < text.size() ? 2 : 1;
+  }
+  return starts;
+}
+
+std::size_t naive_rfind_any(std::string_view text, std::string_view chars,
+                            const text::LeadBytes& lead) {
+  const std::vector<bool> starts = char_starts(text, lead);
+  for (std::size_t i = text.size(); i-- > 0;)
+    if (starts[i] && chars.find(text[i]) != std::string_view::npos) return i;
+  return std::string_view::npos;
+}
+
+// 2. Character-aware searches under every code page.
+//    byte 1: the key's length (0 to 8), then its bytes; byte after: how many bytes (0 to 3)
+//    mbs_rfind_any looks for, then those bytes; the rest: the text.
+void check_mbs(fuzz::Input in) {
+  const std::string_view key = in.bytes(in.byte() % 9);
+  const std::string_view chars = in.bytes(in.byte() % 4);
+  const std::string_view text = in.rest();
+  for (const unsigned cp : code_pages) {
+    const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
+    if (text::mbs_find(text, key, lead) !=
+        model::find_at_boundary(std::string(text), std::string(key), lead))
+      differs("mbs_find", code_page(cp));
+    if (text::mbs_rfind_any(text, chars, lead) != naive_rfind_any(text, chars, lead))
+      differs("mbs_rfind_any", code_page(cp));
+    for (const char c : chars)
+      if (text::mbs_rfind(text, c, lead) != naive_rfind_any(text, std::string_view(&c, 1), lead))
+        differs("mbs_rfind", code_page(cp));
+  }
+}
+
+// 3. The command template filled in, into a buffer of exactly command_limit + 1 bytes on the
+//    heap, where the address sanitizer sees a byte written past it.
+//    bytes 1-2: the template's length (modulo 1400), then its bytes; bytes after: the path's
+//    length (modulo 1400), then its bytes; 8 bytes after: the line number.
+void check_expand(fuzz::Input in) {
+  const std::string_view pattern = in.bytes(in.two_bytes() % 1400);
+  const std::string_view path = in.bytes(in.two_bytes() % 1400);
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(in.byte()) << (8 * i);
+  const auto line = static_cast<std::int64_t>(bits);
+
+  char number[32];
+  std::snprintf(number, sizeof number, "%" PRId64, line);
+  std::string want;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+    if (pattern[i] == '%' && next == 's') {
+      want += path, ++i;
+    } else if (pattern[i] == '%' && next == 'd') {
+      want += number, ++i;
+    } else if (pattern[i] == '%' && next == '%') {
+      want += '%', ++i;
+    } else {
+      want += pattern[i];
+    }
+  }
+
+  const auto buffer = std::make_unique<char[][text::command_limit + 1]>(1);
+  const std::optional<std::string_view> got = text::expand(pattern, path, line, buffer[0]);
+  const bool fits = want.size() <= text::command_limit;
+  if (got.has_value() == fits &&
+      (!fits || (*got == want && got->data() == buffer[0] && buffer[0][want.size()] == '\0')))
+    return;
+  fuzz::print_field("template", pattern);
+  fuzz::print_field("path", path);
+  std::fprintf(stderr, "  line %" PRId64 "\n", line);
+  fuzz::print_field("expected", want);
+  if (got) fuzz::print_field("command", *got);
+  differs("expand", "limit " + std::to_string(text::command_limit));
+}
+
+// A word whose last character is a lead byte alone: no quoting carries it, since the byte
+// that closes the quotes after it would read as its second byte.
+bool ends_in_lone_lead(const std::string& word, const text::LeadBytes& lead) {
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < word.size(); i += text::char_length(word, i, lead)) last = i;
+  return !word.empty() && last == word.size() - 1 &&
+         lead.lead[static_cast<unsigned char>(word.back())];
+}
+
+// 4. A command line split into words, joined, and split again gives the same words, under
+//    every code page. The rest of the input is the line.
+void check_split(fuzz::Input in) {
+  const std::string_view line = in.rest();
+  for (const unsigned cp : code_pages) {
+    const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
+    const std::vector<std::string> words = text::split_command_line(line, lead);
+    bool carried = true;
+    for (const std::string& word : words) carried = carried && !ends_in_lone_lead(word, lead);
+    if (!carried) continue;
+    const std::string joined = text::join_command_line(words, lead);
+    if (text::split_command_line(joined, lead) == words) continue;
+    fuzz::print_field("line", line);
+    fuzz::print_field("joined", joined);
+    for (const std::string& word : words) fuzz::print_field("word", word);
+    differs("split_command_line(join_command_line(words))", code_page(cp));
+  }
+}
+
+std::size_t naive_find(std::string_view text, std::string_view key) {
+  for (std::size_t i = 0; i + key.size() <= text.size(); ++i)
+    if (text.compare(i, key.size(), key) == 0) return i;
+  return std::string_view::npos;
+}
+
+// The pieces that end in text (a piece ends at a line feed or after piece_bytes bytes), and
+// where the unfinished one starts.
+std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
+                               std::int64_t& pieces) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::string_view rest = text.substr(at, piece_bytes);
+    const std::size_t lf = rest.find('\n');
+    if (lf == std::string_view::npos && rest.size() < piece_bytes) return at;
+    at += lf == std::string_view::npos ? piece_bytes : lf + 1;
+    ++pieces;
+  }
+}
+
+// 5. The keyword search and the piece count with each vector kernel, the portable one too.
+//    byte 1: the key's length (0 to 39), then its bytes; bytes after: the piece size (1023
+//    mostly, else 1 to 4200); the rest: the text.
+void check_kernels(fuzz::Input in) {
+  const std::string_view key = in.bytes(in.byte() % 40);
+  const unsigned piece_choice = in.two_bytes();
+  const std::size_t piece_bytes = piece_choice < 0x8000 ? 1023 : 1 + piece_choice % 4200;
+  const std::string_view text = in.rest();
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const std::size_t want_hit = naive_find(text, key);
+  std::int64_t want_pieces = 0;
+  const std::size_t want_rest = naive_count_pieces(text, piece_bytes, want_pieces);
+  for (const text::Kernel kind : {text::Kernel::portable, text::Kernel::sse2, text::Kernel::avx2}) {
+    const char* hit = text::find_bytes(begin, end, key, kind);
+    const bool found = want_hit != std::string_view::npos;
+    if (found ? hit != begin + want_hit : hit != nullptr) {
+      fuzz::print_field("key", key);
+      fuzz::print_field("text", text);
+      differs("find_bytes", kernel_names[static_cast<int>(kind)]);
+    }
+    if (key.size() >= 2) {
+      hit = text::find_pairs(begin, end, key, kind);
+      if (found ? hit != begin + want_hit : hit != nullptr) {
+        fuzz::print_field("key", key);
+        fuzz::print_field("text", text);
+        differs("find_pairs", kernel_names[static_cast<int>(kind)]);
+      }
+    }
+    std::int64_t pieces = 0;
+    const char* rest = text::count_pieces(begin, end, piece_bytes, pieces, kind);
+    if (pieces != want_pieces || rest != begin + want_rest) {
+      std::fprintf(stderr,
+                   "piece size %zu: %" PRId64 " pieces, rest at %td; plainly %" PRId64
+                   " pieces, rest at %zu\n",
+                   piece_bytes, pieces, rest - begin, want_pieces, want_rest);
+      fuzz::print_field("text", text);
+      differs("count_pieces", kernel_names[static_cast<int>(kind)]);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::read_forced_block();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input in{reinterpret_cast<const char*>(data), size};
+  constexpr void (*checks[])(fuzz::Input) = {check_find_line, check_mbs, check_expand, check_split,
+                                             check_kernels};
+  checks[in.byte() % std::size(checks)](in);
+  return 0;
+}

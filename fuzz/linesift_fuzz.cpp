@@ -1,0 +1,96 @@
+// linesift's library through one read strategy at one block size, against the plain model.
+// The input, front to back:
+//   byte 0      the strategy: an index into strategies::all()
+//   bytes 1-2   the block size (see fuzz::block_of)
+//   byte 3      num: an entry of nums below, no num at all, or (past them) the next
+//               (byte 3 - entries) % 13 bytes as its text, cut at a zero byte (empty text
+//               gives no num)
+//   byte 4      the keyword's length (0 to 16), then its bytes, cut at a zero byte
+//   byte 5      bit 0: FF FE is put in front of the file; bit 1: every byte of the rest is
+//               followed by a zero byte, which makes UTF-16 text of byte values; bits 2-7:
+//               the rest is written this many times more (while the file is under 12000
+//               bytes), so that a short input makes lines of several pieces
+//   the rest    the file's bytes
+// A difference prints the inputs in hex and aborts.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_input.h"
+#include "model.h"
+#include "strategies.h"
+#include "text/utf16.h"
+
+namespace {
+
+// num's values where the selection changes its ways: every match, the lines without the
+// keyword, the first few matches, a negative count, and numbers that wrap in 32 bits.
+constexpr const char* nums[] = {"2147483647", "0",          "1",           "2",      "3",
+                                "-1",         "4294967297", "-2147483648", " \t+2x", "2147483648"};
+constexpr unsigned num_entries = std::size(nums) + 1;  // the last: no num
+
+// num's text as a count: white space, one sign, then digits up to the first other byte,
+// taken modulo 2^32 and read as a signed 32-bit number.
+std::int32_t counter_of(const std::string& num) {
+  std::size_t i = 0;
+  while (i < num.size() && (num[i] == ' ' || (num[i] >= '\t' && num[i] <= '\r'))) ++i;
+  const bool negative = i < num.size() && num[i] == '-';
+  if (i < num.size() && (num[i] == '-' || num[i] == '+')) ++i;
+  std::int64_t value = 0;
+  for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i)
+    value = (value * 10 + (num[i] - '0')) % 4294967296;
+  if (negative) value = (4294967296 - value) % 4294967296;
+  return static_cast<std::int32_t>(value >= 2147483648 ? value - 4294967296 : value);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // linesift takes a keyword's characters from the locale for UTF-16 files. Under the C
+  // locale it reads the keyword as UTF-8, which is what the model is given below.
+  setenv("LC_ALL", "C", 1);
+  fuzz::read_forced_block();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Input in{reinterpret_cast<const char*>(data), size};
+  const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
+  const std::size_t block = fuzz::block_of(in.two_bytes());
+  const unsigned num_choice = in.byte();
+  std::string num;  // empty for none: strategies::run_linesift then passes no num
+  if (num_choice < std::size(nums))
+    num = nums[num_choice];
+  else if (num_choice >= num_entries)
+    num = fuzz::argument(in.bytes((num_choice - num_entries) % 13));
+  const std::string keyword = fuzz::argument(in.bytes(in.byte() % 17));
+  const unsigned flags = in.byte();
+  std::string body;
+  for (const char c : in.rest()) {
+    body += c;
+    if (flags & 2) body += '\0';
+  }
+  std::string file = flags & 1 ? "\xFF\xFE" : "";
+  for (unsigned copies = 1 + (flags >> 2); copies > 0 && file.size() < 12000; --copies)
+    file += body;
+
+  const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
+  const model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
+                                             strategy.text_stream, !strategy.pipe);
+  const model::Answer got = strategies::run_linesift(file, keyword, num, strategy, block);
+  if (got.out == want.out && got.status == want.status) return 0;
+
+  std::fprintf(stderr, "linesift differs from the model: %s, block %zu\n", strategy.name, block);
+  fuzz::print_field("keyword", keyword);
+  if (!num.empty())
+    fuzz::print_field("num", num);
+  else
+    std::fprintf(stderr, "  num: none\n");
+  std::fprintf(stderr, "  counter %d\n", counter);
+  fuzz::print_field("file", file);
+  std::fprintf(stderr, "  status: got %d, model %d\n", got.status, want.status);
+  fuzz::print_field("output", got.out);
+  fuzz::print_field("model's output", want.out);
+  std::abort();
+}
