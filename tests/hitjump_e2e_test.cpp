@@ -353,10 +353,11 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
   EXPECT_EQ(r.out, text("not found hitjump.ini\n"));
   EXPECT_EQ(r.status, 4);
 
-  // A keyword of 100,000 bytes is found nowhere: line 1.
+  // A keyword of 100,000 bytes is found nowhere: line 1. A Windows command line holds at
+  // most 32,767 characters.
   const Install long_key = install("long-key", nullptr);
   support::fixture("long-key/hitjump.ini", long_key.recorder + " %d");
-  r = jump(long_key, {path + "#" + std::string(100000, 'k')});
+  r = jump(long_key, {path + "#" + std::string(support::windows_build() ? 30000 : 100000, 'k')});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(long_key.record(), "[1]");
 }

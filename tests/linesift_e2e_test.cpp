@@ -407,10 +407,12 @@ TEST(LinesiftFaults, AFifoWhoseWriterStopsMidLine) {
 
 TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
   const std::string path = support::fixture("huge-key.log", std::string(200000, 'k') + "\n");
-  auto r = sift({std::string(100000, 'k'), path});  // longer than any piece
+  // Longer than any piece. A Windows command line holds at most 32,767 characters.
+  const std::string huge(support::windows_build() ? 30000 : 100000, 'k');
+  auto r = sift({huge, path});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 0);
-  r = sift({std::string(100000, 'k'), path, "1"});
+  r = sift({huge, path, "1"});
   EXPECT_EQ(r.status, 1);
   if (support::windows_build() || support::sanitized_build()) return;
   // Under a tight address-space limit the file is still read whole, on one thread.
