@@ -44,7 +44,9 @@ Text select(const std::vector<Text>& texts, const std::vector<bool>& holds, std:
   return out;
 }
 
-std::string as_bytes(const std::u16string& units) {
+}  // namespace
+
+std::string utf16_bytes(std::u16string_view units) {
   std::string bytes;
   for (char16_t u : units) {
     bytes += static_cast<char>(u & 0xFF);
@@ -52,8 +54,6 @@ std::string as_bytes(const std::u16string& units) {
   }
   return bytes;
 }
-
-}  // namespace
 
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
                 std::int32_t counter, bool text_stream, bool disk) {
@@ -73,7 +73,7 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
       texts.push_back(text);
       holds.push_back(key16.empty() ? !text.empty() : text.find(key16) != std::u16string::npos);
     }
-    out = "\xFF\xFE" + as_bytes(select(texts, holds, counter));
+    out = "\xFF\xFE" + utf16_bytes(select(texts, holds, counter));
   } else {
     const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
     std::vector<std::string> texts;

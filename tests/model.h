@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/code_pages.h"
 
@@ -11,6 +12,9 @@ namespace model {
 
 // A text stream's reading: CR LF as LF, a lone CR kept, and in a disk file 0x1A ends the data.
 std::string through_text_stream(const std::string& bytes, bool disk);
+
+// UTF-16LE bytes of units.
+std::string utf16_bytes(std::u16string_view units);
 
 struct Answer {
   std::string out;

@@ -13,15 +13,6 @@ namespace {
 
 using strategies::Strategy;
 
-std::string utf16(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
-  }
-  return bytes;
-}
-
 struct Case {
   const char* name;
   std::string file;
@@ -43,16 +34,20 @@ std::vector<Case> edge_cases() {
       {"cr-at-end", "k\r", "k"},
       {"sub-byte", "k 1\n\x1Ak 2\n", "k"},
       {"zero-byte", std::string("k\0k\nab\0\n", 8), "k"},
-      {"utf16", "\xFF\xFE" + utf16(u"a k\r\n\uFEFFk\n\u4E0Ak\n" + std::u16string(5000, u'k')), "k"},
-      {"utf16-empty-keyword", "\xFF\xFE" + utf16(u"a\n\n") + std::string(2, '\0') + "x", ""},
+      {"utf16",
+       "\xFF\xFE" + model::utf16_bytes(u"a k\r\n\uFEFFk\n\u4E0Ak\n" + std::u16string(5000, u'k')),
+       "k"},
+      {"utf16-empty-keyword",
+       "\xFF\xFE" + model::utf16_bytes(u"a\n\n") + std::string(2, '\0') + "x", ""},
   };
   // The keyword at every offset around the edges of the smaller blocks.
   std::string sweep;
   for (std::size_t i = 0; sweep.size() < 20000; ++i)
     sweep += std::string(i % 13, '-') + "key" + std::string(i % 5, '-') + (i % 3 ? "\n" : "\r\n");
   cases.push_back({"sweep", sweep, "key"});
-  cases.push_back(
-      {"sweep-utf16", "\xFF\xFE" + utf16(std::u16string(sweep.begin(), sweep.end())), "key"});
+  cases.push_back({"sweep-utf16",
+                   "\xFF\xFE" + model::utf16_bytes(std::u16string(sweep.begin(), sweep.end())),
+                   "key"});
   return cases;
 }
 
