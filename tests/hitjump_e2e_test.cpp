@@ -302,7 +302,7 @@ TEST(HitjumpLaunch, SettingsFileBesideTheProgramFoundThroughPath) {
 }
 
 bool have_strace() {
-  return !support::windows_build() && fs::exists("/usr/bin/strace");
+  return support::runs_directly() && fs::exists("/usr/bin/strace");
 }
 
 TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
@@ -363,7 +363,7 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
 }
 
 TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
-  if (support::windows_build()) GTEST_SKIP() << "bash's exec -a sets argument 0";
+  if (!support::runs_directly()) GTEST_SKIP() << "bash's exec -a sets argument 0";
   const std::string path = support::fixture("argv0.log", "a\nkey\n");
   const Install in = install("argv0", nullptr);
   support::fixture("argv0/hitjump.ini", in.recorder + " %d");
@@ -383,7 +383,7 @@ TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
 TEST(HitjumpFaults, ATightAddressSpaceLimit) {
   if (support::sanitized_build())
     GTEST_SKIP() << "sanitizers read files and map memory of their own";
-  if (support::windows_build()) GTEST_SKIP() << "ulimit -v is POSIX";
+  if (!support::runs_directly()) GTEST_SKIP() << "ulimit -v applies to the program itself";
   std::string log(5 << 20, 'a');
   for (std::size_t i = 100; i < log.size(); i += 100) log[i] = '\n';
   const std::string path = support::fixture("tight.log", log + "key\n");

@@ -346,7 +346,7 @@ TEST(LinesiftStreams, FailedWriteIsAnErrorNotSuccess) {
 }
 
 bool have_strace() {
-  return !support::windows_build() && access("/usr/bin/strace", X_OK) == 0;
+  return support::runs_directly() && access("/usr/bin/strace", X_OK) == 0;
 }
 
 TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
@@ -381,7 +381,7 @@ TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
 }
 
 TEST(LinesiftFaults, AClosedStandardOutputIsAnError) {
-  if (support::windows_build()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
+  if (!support::runs_directly()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
   const std::string path = support::fixture("closed-out.log", "x\n");
   const auto r =
       support::run("sh", {"-c", "exec \"$0\" x \"$1\" >&-", support::linesift_path(), path});
@@ -414,7 +414,7 @@ TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
   EXPECT_EQ(r.status, 0);
   r = sift({huge, path, "1"});
   EXPECT_EQ(r.status, 1);
-  if (support::windows_build() || support::sanitized_build()) return;
+  if (!support::runs_directly() || support::sanitized_build()) return;
   // Under a tight address-space limit the file is still read whole, on one thread.
   std::string log;
   for (int i = 0; log.size() < (5u << 20); ++i) log += "entry " + std::to_string(i) + "\n";

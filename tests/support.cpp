@@ -97,6 +97,10 @@ std::string text(std::string lines) {
   return as_written(lines);
 }
 
+bool runs_directly() {
+  return env_or("TEST_RUNNER", "").empty();
+}
+
 bool sanitized_build() {
   return std::getenv("LOGTOOLS_SANITIZED") != nullptr;
 }

@@ -37,6 +37,9 @@ std::string wait_for_file(const std::string& path, int timeout_ms = 10000);
 std::string linesift_path();
 std::string hitjump_path();
 bool windows_build();
+// The programs run directly, without TEST_RUNNER: a test may wrap them in a shell, strace or
+// resource limits of this system.
+bool runs_directly();
 // The programs are built with sanitizers (LOGTOOLS_SANITIZED is set): they need a large
 // address space and make system calls of their own, which some fault tests cannot allow for.
 bool sanitized_build();
