@@ -40,21 +40,23 @@ bool write_through(Output& output, std::string_view bytes) {
   return !output.failed;
 }
 
+// Much output: a pipe of the usual 64 KiB would wake its reader and this program in turn
+// for every 64 KiB, which costs more than the copying.
+constexpr std::size_t much_output_bytes = 64 * 1024;
+
 bool flush_output(Output& output) {
   const std::size_t used = output.used;
   output.used = 0;
+  if (used >= much_output_bytes && output.sink.is_standard_output && !output.grown) {
+    os::grow_stdout_pipe();
+    output.grown = true;
+  }
   return used == 0 ? !output.failed : write_through(output, {output.buffer.data(), used});
 }
 
 void put_bytes(Output& output, const char* data, std::size_t size) {
   if (output.failed) return;
-  if (size > output.buffer.size() - output.used) {
-    if (!flush_output(output)) return;
-    // Much output: a pipe of the usual 64 KiB would wake its reader and this program in
-    // turn for every 64 KiB, which costs more than the copying.
-    if (output.sink.is_standard_output && !output.grown) os::grow_stdout_pipe();
-    output.grown = true;
-  }
+  if (size > output.buffer.size() - output.used && !flush_output(output)) return;
   if (size > output.buffer.size()) {
     write_through(output, {data, size});
     return;

@@ -27,7 +27,8 @@ TEST(FindBytes, FindsTheFirstOccurrenceAtEveryOffset) {
   // and its vector part, which it goes on with where the rare-byte search gives up; with
   // every kernel.
   for (const text::Kernel kind : kernels_here()) {
-    for (auto* find_with : {&find_bytes, &find_pairs}) {
+    using Search = const char* (*)(const char*, const char*, std::span<const char>, text::Kernel);
+    for (const Search find_with : {Search(&find_bytes), Search(&find_pairs)}) {
       auto find = [&](const char* from, const char* to, std::string_view key) {
         return find_with(from, to, key, kind);
       };

@@ -86,13 +86,12 @@ const char* find_rare(const char*& from, const char* to, std::span<const char> k
   return nullptr;
 }
 
-}  // namespace
-
 // Candidates are the positions where both the keyword's first and last bytes match, a vector
 // width at a time, so a common first byte alone does not stop the scan; only they are
 // compared whole.
-const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind) {
-  if (const kernel::Kernels* vector = kernel::kernels_of(kind))
+const char* find_pairs_with(const kernel::Kernels* vector, const char* from, const char* to,
+                            std::span<const char> key) {
+  if (vector)
     if (const char* hit = vector->find_pairs(from, to, key.data(), key.size())) return hit;
   return find_bytes_portable(from, to, key);
 }
@@ -100,9 +99,8 @@ const char* find_pairs(const char* from, const char* to, std::span<const char> k
 // The file is walked in chunks of at most half a piece: when a chunk and the one before it
 // both hold a line feed, every line that ends in the chunk is one piece, and only the line
 // feeds need counting. A line is measured only after a chunk without a line feed.
-const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
-                         std::int64_t& pieces, Kernel kind) {
-  const kernel::Kernels* vector = kernel::kernels_of(kind);
+const char* count_pieces_with(const kernel::Kernels* vector, const char* from, const char* to,
+                              std::size_t piece_bytes, std::int64_t& pieces) {
   auto count_line_feeds = [vector](const char* p, std::size_t size) {
     return vector ? vector->count_line_feeds(p, size) : count_line_feeds_portable(p, size);
   };
@@ -131,12 +129,44 @@ const char* count_pieces(const char* from, const char* to, std::size_t piece_byt
   return line + whole * piece_bytes;
 }
 
-const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind) {
+const char* find_bytes_with(const kernel::Kernels* vector, const char* from, const char* to,
+                            std::span<const char> key) {
   if (key.empty()) return from;
   if (to - from < static_cast<std::ptrdiff_t>(key.size())) return nullptr;
   if (key.size() == 1) return find_unit(from, to, key[0]);
   if (const char* hit = find_rare(from, to, key)) return hit;
-  return find_pairs(from, to, key, kind);
+  return find_pairs_with(vector, from, to, key);
+}
+
+// The fastest kernel, looked up once rather than at every search.
+const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
+
+}  // namespace
+
+const char* find_bytes(const char* from, const char* to, std::span<const char> key) {
+  return find_bytes_with(fastest, from, to, key);
+}
+
+const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind) {
+  return find_bytes_with(kernel::kernels_of(kind), from, to, key);
+}
+
+const char* find_pairs(const char* from, const char* to, std::span<const char> key) {
+  return find_pairs_with(fastest, from, to, key);
+}
+
+const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind) {
+  return find_pairs_with(kernel::kernels_of(kind), from, to, key);
+}
+
+const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
+                         std::int64_t& pieces) {
+  return count_pieces_with(fastest, from, to, piece_bytes, pieces);
+}
+
+const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
+                         std::int64_t& pieces, Kernel kind) {
+  return count_pieces_with(kernel::kernels_of(kind), from, to, piece_bytes, pieces);
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {

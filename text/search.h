@@ -12,19 +12,24 @@
 
 namespace text {
 
+// Each search comes twice: with the fastest kernel (chosen once, at start-up), and with a
+// kernel that the caller names.
+
 // The first occurrence of key's bytes in [from, to). An empty key is found at from.
-const char* find_bytes(const char* from, const char* to, std::span<const char> key,
-                       Kernel kind = best_kernel());
+const char* find_bytes(const char* from, const char* to, std::span<const char> key);
+const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind);
 
 // The search that find_bytes goes on with where the keyword's rarest byte turns out common:
 // the first occurrence of key (two bytes or more) in [from, to).
-const char* find_pairs(const char* from, const char* to, std::span<const char> key,
-                       Kernel kind = best_kernel());
+const char* find_pairs(const char* from, const char* to, std::span<const char> key);
+const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind);
 
 // Lines cut into pieces of at most piece_bytes: from is a piece start. Adds to pieces the
 // pieces that end before to, and returns the start of the piece that holds to.
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
-                         std::int64_t& pieces, Kernel kind = best_kernel());
+                         std::int64_t& pieces);
+const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
+                         std::int64_t& pieces, Kernel kind);
 
 inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
