@@ -15,7 +15,7 @@
 #include "fuzz_input.h"
 #include "model.h"
 #include "strategies.h"
-#include "text/code_pages.h"
+#include "text/char_search.h"
 #include "text/command_line.h"
 #include "text/search.h"
 

@@ -9,7 +9,7 @@
 
 #include "os/os.h"
 #include "reader/piece_reader.h"
-#include "text/code_pages.h"
+#include "text/char_search.h"
 
 namespace hitjump {
 

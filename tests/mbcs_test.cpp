@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text/code_pages.h"
+#include "text/char_search.h"
 
 namespace {
 

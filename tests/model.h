@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/code_pages.h"
+#include "text/lead_bytes.h"
 
 namespace model {
 

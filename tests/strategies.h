@@ -8,7 +8,7 @@
 
 #include "model.h"
 #include "reader/piece_reader.h"
-#include "text/code_pages.h"
+#include "text/lead_bytes.h"
 
 namespace strategies {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/code_pages.h"
+#include "text/lead_bytes.h"
 
 namespace text {
 

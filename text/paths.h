@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "text/code_pages.h"
+#include "text/char_search.h"
 
 namespace text {
 

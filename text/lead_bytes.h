@@ -1,5 +1,4 @@
-// Code pages: which bytes lead a double-byte character, and searches that never match at
-// a character's second byte.
+// Code pages: which bytes lead a double-byte character.
 #pragma once
 
 #include <cstddef>
@@ -29,14 +28,5 @@ inline std::size_t char_length(std::string_view text, std::size_t i, const LeadB
   const bool is_lead = lead.lead[static_cast<unsigned char>(text[i])];
   return is_lead && i + 1 < text.size() ? 2 : 1;
 }
-
-// Character-aware searches in text that starts at a character boundary.
-// The last position where c begins a character, or npos.
-std::size_t mbs_rfind(std::string_view text, char c, const LeadBytes& lead);
-// The last position where any of chars begins a character, or npos.
-std::size_t mbs_rfind_any(std::string_view text, std::string_view chars, const LeadBytes& lead);
-// The first character boundary where key's bytes begin, or npos. An empty key is found at 0
-// when text is not empty.
-std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead);
 
 }  // namespace text
