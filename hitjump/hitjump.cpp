@@ -176,7 +176,8 @@ int run(int argc, char** argv) {
   if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
 
   char command[text::command_limit + 1];
-  const std::optional<std::string_view> expanded = text::expand(pattern, path, line, command);
+  const std::optional<std::string_view> expanded =
+      text::expand(pattern, std::string_view(path), line, command);
   if (!expanded) return finish("command too long\n", exit_cannot_start);
 
   // Started first, echoed second, as the command stands.
