@@ -162,9 +162,9 @@ int run(int argc, char** argv) {
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)
-    return fail("hitjump: cannot read " + os::to_code_page(path) + ": " +
-                    os::describe(search.error) + "\n",
-                exit_io_error);
+    return fail(
+        "hitjump: cannot read " + os::to_code_page(path) + ": " + os::describe(search.error) + "\n",
+        exit_io_error);
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
   os::File* settings = os::open_file(settings_path(args[0], lead).c_str(), error);

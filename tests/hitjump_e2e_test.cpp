@@ -188,7 +188,8 @@ TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
   // 없음.log: two Hangul syllables, each a '?' in code page 932.
   const std::string missing = dir + "\xEC\x97\x86\xEC\x9D\x8C.log";
   const auto r = jump(in, {missing + "#key"});
-  EXPECT_EQ(r.out, text("not found " + (support::windows_build() ? dir + "??.log" : missing) + "\n"));
+  EXPECT_EQ(r.out,
+            text("not found " + (support::windows_build() ? dir + "??.log" : missing) + "\n"));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -212,7 +213,8 @@ TEST(HitjumpNames, OnATerminalTheEchoShowsThePathWhole) {
   const Install in = install("terminal", nullptr);
   support::fixture("terminal/hitjump.ini", in.recorder + " %s %d");
   const auto r = support::run(
-      "script", {"-q", "-e", "-c", "exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\"", "/dev/null"},
+      "script",
+      {"-q", "-e", "-c", "exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\"", "/dev/null"},
       {.env = {"HJ_PROGRAM=" + in.program, "HJ_ARGUMENT=" + path + "#key"}, .host = true});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(in.recorder + " " + path + " 2"), std::string::npos) << r.out;

@@ -89,7 +89,7 @@ TEST(LinesiftCommandLine, AnyFileNameOpens) {
   const std::string log = "a\nkey 1\n";
   const std::vector<std::string> paths = {
       support::fixture("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.log", log),  // 한국어.log
-      support::fixture("log\xF0\x9F\x98\x80.log", log),                  // log😀.log
+      support::fixture("log\xF0\x9F\x98\x80.log", log),                   // log😀.log
       support::fixture_of_length(300, 'l', log),
   };
   ASSERT_EQ(paths[2].size(), 300u);

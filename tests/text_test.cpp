@@ -105,7 +105,8 @@ TEST(Template, FillsPathAndLineInBytesAndInWideText) {
     EXPECT_EQ(narrow, c.command) << c.pattern;
     wchar_t units[text::command_limit + 1];
     const std::wstring pattern = widen(c.pattern), path = widen(c.path);
-    const auto wide = text::expand(std::wstring_view(pattern), std::wstring_view(path), c.line, units);
+    const auto wide =
+        text::expand(std::wstring_view(pattern), std::wstring_view(path), c.line, units);
     EXPECT_EQ(wide, c.command ? std::optional<std::wstring>(widen(*c.command)) : std::nullopt)
         << c.pattern;
   }

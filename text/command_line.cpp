@@ -35,10 +35,10 @@ std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> 
   return View(command, size);
 }
 
-template std::optional<std::string_view> expand(std::string_view, std::string_view,
-                                                std::int64_t, char (&)[command_limit + 1]);
-template std::optional<std::wstring_view> expand(std::wstring_view, std::wstring_view,
-                                                 std::int64_t, wchar_t (&)[command_limit + 1]);
+template std::optional<std::string_view> expand(std::string_view, std::string_view, std::int64_t,
+                                                char (&)[command_limit + 1]);
+template std::optional<std::wstring_view> expand(std::wstring_view, std::wstring_view, std::int64_t,
+                                                 wchar_t (&)[command_limit + 1]);
 
 namespace {
 
