@@ -300,10 +300,11 @@ TEST(LinesiftUtf16, KeywordsOutsideTheCodePage) {
   const std::string log =
       bom + utf16(u"info\r\n\uD55C\uAD6D\uC5B4 ok\r\nx \U0001F600\r\n\uD55C\r\n");
   const std::string path = support::fixture("hangul-utf16.log", log);
-  auto r = sift({"\xED\x95\x9C\xEA\xB5\xAD", path});  // 한국
+  const support::Options utf8{native_env({"LC_ALL=C.UTF-8"})};
+  auto r = sift({"\xED\x95\x9C\xEA\xB5\xAD", path}, utf8);  // 한국
   EXPECT_EQ(r.out, bom + utf16(u"\uD55C\uAD6D\uC5B4 ok\r\n"));
   EXPECT_EQ(r.status, 0);
-  r = sift({"\xF0\x9F\x98\x80", path});  // 😀
+  r = sift({"\xF0\x9F\x98\x80", path}, utf8);  // 😀
   EXPECT_EQ(r.out, bom + utf16(u"x \U0001F600\r\n"));
   EXPECT_EQ(r.status, 0);
 }
@@ -316,7 +317,9 @@ TEST(LinesiftWesternLocale, AnAccentedKeywordInByteTextAndInUtf16) {
   options.env = support::windows_build() ? std::vector<std::string>{"LC_ALL=en_US.UTF-8"}
                                          : support::made_locale("en_US", "CP1252");
   const std::string keyword = support::windows_build() ? "\xC3\xA9" : "\xE9";
-  const std::string bytes = support::fixture("cp1252.log", "cafe\r\ncaf\xE9 ok\r\n");
+  // The file's Japanese name (ログ.log) is outside code page 1252 as well.
+  const std::string bytes =
+      support::fixture("\xE3\x83\xAD\xE3\x82\xB0.log", "cafe\r\ncaf\xE9 ok\r\n");
   auto r = sift({keyword, bytes}, options);
   EXPECT_EQ(r.out, text("caf\xE9 ok\r\n"));
   EXPECT_EQ(r.status, 0);
