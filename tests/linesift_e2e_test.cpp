@@ -310,9 +310,12 @@ TEST(LinesiftUtf16, KeywordsOutsideTheCodePage) {
 }
 
 // A Western locale. Under Wine en_US.UTF-8 gives the ANSI code page 1252 and the OEM code page
-// 437, and "é" typed in UTF-8 arrives as wide text; natively the locale is made with CP1252
-// and the keyword given in its byte, 0xE9.
+// 437, and "é" typed in UTF-8 arrives as wide text. Natively the locale is made with CP1252,
+// and the keyword is its byte, 0xE9.
 TEST(LinesiftWesternLocale, AnAccentedKeywordInByteTextAndInUtf16) {
+  if (support::under_qemu())
+    GTEST_SKIP() << "the cross-built C library has no gconv modules: under qemu-user only "
+                    "UTF-8 locales convert";
   support::Options options;
   options.env = support::windows_build() ? std::vector<std::string>{"LC_ALL=en_US.UTF-8"}
                                          : support::made_locale("en_US", "CP1252");
