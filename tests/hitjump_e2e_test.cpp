@@ -294,7 +294,8 @@ TEST(HitjumpLaunch, NothingInThePathRunsAsACommand) {
 }
 
 TEST(HitjumpLaunch, ALongRunningCommandHoldsNeitherHitjumpNorItsCaller) {
-  if (support::windows_build()) GTEST_SKIP() << "checks the POSIX start; WinExec never waits";
+  if (support::windows_build())
+    GTEST_SKIP() << "checks the POSIX start; CreateProcessW is never waited for";
   const std::string path = support::fixture("sleep.log", "key\n");
   const Install in = install_with("sleep", "sleep 5\n");
   // The caller reads hitjump's output through a pipe: it must see the end at once. The shell
