@@ -93,13 +93,13 @@ FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::st
 
 // The settings file's path: beside the program as invoked, or beside the running program
 // when it was invoked by a bare name.
-std::string settings_path(const char* argv0, const text::LeadBytes& lead) {
-  std::string dir(text::directory_part(argv0, os::path_separators, lead));
+os::NativeString settings_path(os::NativeView argv0, const text::LeadBytes& lead) {
+  os::NativeString dir(text::directory_part(argv0, os::path_separators, lead));
   if (dir.empty()) {
-    const std::string exe = os::executable_path();
+    const os::NativeString exe = os::executable_path();
     dir = text::directory_part(exe, os::path_separators, lead);
   }
-  return dir + settings_name;
+  return dir + os::to_native(settings_name);
 }
 
 int finish(std::string_view message, int status) {
@@ -146,25 +146,28 @@ int run(int argc, char** argv) {
   const text::LeadBytes lead = os::system_lead_bytes();
   constexpr std::string_view usage = "[usage] hitjump path#keyword\n";
   if (argc != 2) return finish(usage, exit_usage);
-  const std::size_t hash = text::mbs_rfind(argv[1], '#', lead);
-  if (hash == std::string_view::npos) return finish(usage, exit_usage);
-  argv[1][hash] = '\0';
-  const char* path = argv[1];
-  const std::string_view keyword = argv[1] + hash + 1;
+  // The argument in the system's own text (wide on Windows), so that any path opens. The
+  // keyword is searched in the file's bytes, in the code page; messages name the path there.
+  const std::vector<os::NativeString> args = os::arguments(argc, argv);
+  const os::NativeView argument = args[1];
+  const std::size_t hash = text::mbs_rfind(argument, os::NativeChar('#'), lead);
+  if (hash == os::NativeView::npos) return finish(usage, exit_usage);
+  const os::NativeString path(argument.substr(0, hash));
+  const std::string keyword = os::to_code_page(argument.substr(hash + 1));
 
   os::Error error;
-  os::File* file = os::open_file(path, error);
-  if (!file) return finish(std::string("not found ") + path + "\n", exit_cannot_open);
+  os::File* file = os::open_file(path.c_str(), error);
+  if (!file) return finish("not found " + os::to_code_page(path) + "\n", exit_cannot_open);
   const LineSearch search = find_line(file, keyword, lead);
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)
     return fail(
-        std::string("hitjump: cannot read ") + path + ": " + os::describe(search.error) + "\n",
+        "hitjump: cannot read " + os::to_code_page(path) + ": " + os::describe(search.error) + "\n",
         exit_io_error);
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
-  os::File* settings = os::open_file(settings_path(argv[0], lead).c_str(), error);
+  os::File* settings = os::open_file(settings_path(args[0], lead).c_str(), error);
   if (!settings) return finish("not found hitjump.ini\n", exit_no_settings);
   char first_line[piece_bytes + 1];
   std::string_view pattern;
@@ -175,13 +178,17 @@ int run(int argc, char** argv) {
                 exit_no_settings);
   if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
 
-  char command[text::command_limit + 1];
-  const std::optional<std::string_view> expanded = text::expand(pattern, path, line, command);
+  // The template's bytes, in the code page, are filled in as native text with the path as
+  // the system has it.
+  const os::NativeString native_pattern = os::to_native(pattern);
+  os::NativeChar command[text::command_limit + 1];
+  const std::optional<os::NativeView> expanded =
+      text::expand(os::NativeView(native_pattern), os::NativeView(path), line, command);
   if (!expanded) return finish("command too long\n", exit_cannot_start);
 
   // Started first, echoed second, as the command stands.
-  const bool started = os::start_command(command, text::split_command_line(*expanded, lead), error);
-  if (!os::write_stdout(*expanded, error))
+  const bool started = os::start_command(*expanded, error);
+  if (!os::write_stdout_native(*expanded, error))
     return fail("hitjump: cannot write to standard output: " + os::describe(error) + "\n",
                 exit_io_error);
   if (!started) return finish("cannot start the command\n", exit_cannot_start);

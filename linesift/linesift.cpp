@@ -6,6 +6,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "reader/pieces.h"
 #include "text/search.h"
@@ -196,10 +197,11 @@ std::ptrdiff_t read_mark(os::File* file, char* bytes, os::Error& error) {
   return 2;
 }
 
-Outcome sift_utf16(os::File* file, const char* keyword, reader::Options options,
+// The keyword as the system has it (wide on Windows), converted to UTF-16.
+Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options options,
                    Selection& selection, Output& output, os::Error& error) {
   put_bytes(output, "\xFF\xFE", 2);
-  const std::u16string key = os::keyword_to_utf16(keyword);
+  const std::u16string key = os::to_utf16(keyword);
   if (output.sink.is_standard_output) os::set_stdout_binary();
   // A negative counter never reaches a match that is written.
   if (selection.counter < 0)
@@ -209,13 +211,16 @@ Outcome sift_utf16(os::File* file, const char* keyword, reader::Options options,
                         selection, output, error);
 }
 
-Outcome sift_file(os::File* file, const char* keyword, const reader::Options& options,
-                  Selection& selection, Output& output, os::Error& error) {
+// keyword is searched in byte text as main has it, in the system's code page; native_keyword
+// is the same argument in the system's own text, for UTF-16 files.
+Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_keyword,
+                  const reader::Options& options, Selection& selection, Output& output,
+                  os::Error& error) {
   char mark[2];
   const std::ptrdiff_t got = read_mark(file, mark, error);
   if (got < 0) return Outcome::read_failed;
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE')
-    return sift_utf16(file, keyword, options, selection, output, error);
+    return sift_utf16(file, native_keyword, options, selection, output, error);
   if (selection.counter < 0) return Outcome::finished;
   const std::span<const char> key(keyword, std::strlen(keyword));
   return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, byte_piece_units, options,
@@ -293,8 +298,11 @@ int run(int argc, char** argv, const reader::Options& options, Sink out, Sink er
     return exit_usage;
   }
   Selection selection = make_selection(argc == 4 ? parse_num(argv[3]) : unbounded);
+  // The file is opened by its name in the system's own text (wide on Windows), so that any
+  // name opens; messages name it in the code page, as main has it.
+  const std::vector<os::NativeString> args = os::arguments(argc, argv);
   os::Error error;
-  os::File* file = os::open_file(argv[2], error);
+  os::File* file = os::open_file(args[2].c_str(), error);
   if (!file) {
     write_message(out, not_found_message(argv[2]));
     return exit_cannot_open;
@@ -303,7 +311,7 @@ int run(int argc, char** argv, const reader::Options& options, Sink out, Sink er
   std::unique_ptr<char[]> large(new (std::nothrow) char[output_bytes]);
   char small[small_output_bytes];
   Output output{out, large ? std::span<char>(large.get(), output_bytes) : std::span<char>(small)};
-  const Outcome outcome = sift_file(file, argv[1], options, selection, output, error);
+  const Outcome outcome = sift_file(file, argv[1], args[1], options, selection, output, error);
   os::close(file);
 
   // Standard output may be the broken stream or hold UTF-16: errors go to standard error.

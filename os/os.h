@@ -1,5 +1,6 @@
 // The system calls the two programs make, one backend per system (os_posix.cpp,
-// os_win32.cpp). Nothing here searches or interprets text; errors are returned, never kept.
+// os_win32.cpp). Nothing here searches text, and the text rules a call needs (such as the
+// splitting of a command line) come from text/; errors are returned, never kept.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "os_native.h"  // NativeChar, from the backend's folder that CMake puts on the include path
 #include "text/lead_bytes.h"
 
 namespace os {
+
+// Text in the form the system takes for paths and command lines: bytes on POSIX, UTF-16
+// units (wchar_t) on Windows.
+using NativeString = std::basic_string<NativeChar>;
+using NativeView = std::basic_string_view<NativeChar>;
 
 // A failed call's system error number (errno, or GetLastError on Windows); 0 for none.
 struct Error {
@@ -26,8 +33,8 @@ Error out_of_memory();
 // Whether the system's text streams translate (CR LF to LF on input, LF to CR LF on output,
 // 0x1A ending a disk file).
 extern const bool text_streams_translate;
-// The bytes that separate directories in a path.
-extern const std::string_view path_separators;
+// The characters that separate directories in a path.
+extern const NativeView path_separators;
 
 // An input file, opened for reading without denying other processes any access.
 struct File;
@@ -38,8 +45,10 @@ struct FileFacts {
   std::uint64_t size;
 };
 
-// nullptr when the path cannot be opened or is a directory; error says why.
-File* open_file(const char* path, Error& error);
+// nullptr when the path cannot be opened or is a directory; error says why. On Windows a path
+// whose full form is MAX_PATH units or more is opened through that form behind \\?\, which
+// has no such limit.
+File* open_file(const NativeChar* path, Error& error);
 FileFacts file_facts(File* file);
 // Reads at most data.size() bytes from where the file stands. Returns the count, 0 at the end
 // of the data, -1 on an error. Blocks only until some bytes are there.
@@ -68,17 +77,35 @@ unsigned usable_processors();
 void init_code_page();
 // Lead bytes of the system's (ANSI) code page.
 text::LeadBytes system_lead_bytes();
-// The keyword converted to UTF-16 through the code page linesift uses for UTF-16 files.
-// Characters that do not convert become U+FFFD.
-std::u16string keyword_to_utf16(const char* keyword);
 
-// The path of the running program, in the system's code page.
-std::string executable_path();
+// The program's arguments as the system has them, from main's argc and argv (which hold them
+// in the system's code page). POSIX: argv itself. Windows: the wide command line split by
+// CommandLineToArgvW, so that no character is lost to the ANSI code page; when that split
+// does not give argc arguments, argv converted from the ANSI code page.
+std::vector<NativeString> arguments(int argc, char** argv);
+// Bytes of the system's code page as native text: POSIX keeps them, Windows converts them
+// from the ANSI code page.
+NativeString to_native(std::string_view bytes);
+// Native text in the system's code page: POSIX keeps it, Windows converts it to the ANSI code
+// page as the C run-time converts arguments (characters it lacks become '?' or a look-alike).
+std::string to_code_page(NativeView text);
+// Native text as UTF-16. POSIX converts from the locale's character set (UTF-8 under the C
+// locale), characters that do not convert becoming U+FFFD; Windows takes the units as they are.
+std::u16string to_utf16(NativeView text);
+
+// The path of the running program.
+NativeString executable_path();
 
 // Starts a program that runs on by itself: not waited for, not attached to this program's
-// input or output. Windows hands command_line to the system as it stands; elsewhere words
-// are the program, looked up on PATH, and its arguments. False when it could not start.
-bool start_command(const char* command_line, const std::vector<std::string>& words, Error& error);
+// input or output. Windows hands command_line to CreateProcessW as it stands; POSIX splits it
+// by the Windows rules (text::split_command_line, the locale's lead bytes) into the program,
+// looked up on PATH, and its arguments. False when it could not start.
+bool start_command(NativeView command_line, Error& error);
+
+// Writes text to standard output: POSIX its bytes. Windows writes it whole as wide text when
+// standard output is a console, and otherwise in the ANSI code page through the text stream
+// (to_code_page); a line feed goes out as CR LF both ways.
+bool write_stdout_native(NativeView text, Error& error);
 
 void pause_milliseconds(unsigned milliseconds);
 

@@ -16,6 +16,7 @@
 #include <cwchar>
 
 #include "os/os.h"
+#include "text/command_line.h"
 #include "text/utf16.h"
 
 extern char** environ;
@@ -23,7 +24,7 @@ extern char** environ;
 namespace os {
 
 const bool text_streams_translate = false;
-const std::string_view path_separators = "/";
+const NativeView path_separators = "/";
 
 struct File {
   int fd;
@@ -38,7 +39,7 @@ Error out_of_memory() {
   return {ENOMEM};
 }
 
-File* open_file(const char* path, Error& error) {
+File* open_file(const NativeChar* path, Error& error) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = {static_cast<unsigned long>(errno)};
@@ -207,18 +208,32 @@ text::LeadBytes system_lead_bytes() {
   return code_page != 0 ? text::lead_bytes_of_code_page(code_page) : probe_lead_bytes();
 }
 
-std::u16string keyword_to_utf16(const char* keyword) {
-  if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(keyword);
-  return locale_to_utf16(keyword);
+std::vector<NativeString> arguments(int argc, char** argv) {
+  return std::vector<NativeString>(argv, argv + argc);
 }
 
-std::string executable_path() {
+NativeString to_native(std::string_view bytes) {
+  return NativeString(bytes);
+}
+
+std::string to_code_page(NativeView text) {
+  return std::string(text);
+}
+
+std::u16string to_utf16(NativeView text) {
+  if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(text);
+  return locale_to_utf16(text);
+}
+
+NativeString executable_path() {
   char path[4096];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
   return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
-bool start_command(const char*, const std::vector<std::string>& words, Error& error) {
+bool start_command(NativeView command_line, Error& error) {
+  const std::vector<std::string> words =
+      text::split_command_line(command_line, system_lead_bytes());
   if (words.empty()) {
     error = {ENOENT};
     return false;
@@ -244,6 +259,10 @@ bool start_command(const char*, const std::vector<std::string>& words, Error& er
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) error = {static_cast<unsigned long>(rc)};
   return rc == 0;
+}
+
+bool write_stdout_native(NativeView text, Error& error) {
+  return write_stdout(text, error);
 }
 
 void pause_milliseconds(unsigned milliseconds) {

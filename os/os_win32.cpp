@@ -1,10 +1,15 @@
 // Win32 backend. Files are read as stored through the Win32 API (the reader applies the
 // text-stream rules); standard output is the C run-time's descriptor 1, a text stream
-// until it is switched to binary. Arguments and paths are bytes of the ANSI code page.
+// until it is switched to binary. Paths, arguments and commands are wide text, taken from
+// the wide command line and handed to the wide calls; text that the programs search or write
+// as bytes is in the ANSI code page.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +18,7 @@
 namespace os {
 
 const bool text_streams_translate = true;
-const std::string_view path_separators = "\\/";
+const NativeView path_separators = L"\\/";
 
 struct File {
   HANDLE handle;
@@ -48,13 +53,37 @@ DWORD clamp_read(std::size_t size) {
   return size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
 }
 
+// Text longer than the conversion calls take is cut there; no argument, path or command
+// comes near it.
+int clamp_int(std::size_t size) {
+  return size > INT_MAX ? INT_MAX : static_cast<int>(size);
+}
+
+// A path whose full form fits in MAX_PATH units opens as given. A longer one opens through
+// its full form behind \\?\ (\\?\UNC\ for a share), which the system takes as it stands,
+// without the length limit: GetFullPathNameW has already applied the usual rules (separators,
+// "." and "..", trailing dots and spaces).
+std::wstring openable_path(const wchar_t* path) {
+  const DWORD size = GetFullPathNameW(path, 0, nullptr, nullptr);  // with the terminating zero
+  if (size <= MAX_PATH) return path;
+  std::wstring full(size, L'\0');
+  const DWORD units = GetFullPathNameW(path, size, full.data(), nullptr);
+  if (units == 0 || units >= size) return path;
+  full.resize(units);
+  const std::wstring_view view = full;
+  if (view.starts_with(L"\\\\?\\") || view.starts_with(L"\\\\.\\")) return full;
+  if (view.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 }  // namespace
 
-File* open_file(const char* path, Error& error) {
+File* open_file(const NativeChar* path, Error& error) {
   // Other processes keep every access: a log that is still being written can be read.
-  const HANDLE handle = CreateFileA(
-      path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE handle =
+      CreateFileW(openable_path(path).c_str(), GENERIC_READ,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = last_error();
     return nullptr;
@@ -168,34 +197,94 @@ text::LeadBytes system_lead_bytes() {
   return lead;
 }
 
-std::u16string keyword_to_utf16(const char* keyword) {
-  const int units = MultiByteToWideChar(CP_OEMCP, MB_PRECOMPOSED, keyword, -1, nullptr, 0);
-  std::wstring wide(units > 0 ? static_cast<std::size_t>(units) : 1, L'\0');
-  MultiByteToWideChar(CP_OEMCP, MB_PRECOMPOSED, keyword, -1, wide.data(), units);
-  std::u16string key;
-  for (wchar_t w : wide) {
-    if (w == L'\0') break;
-    key.push_back(static_cast<char16_t>(w));
+NativeString to_native(std::string_view bytes) {
+  const int size = clamp_int(bytes.size());
+  const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  if (units <= 0) return NativeString();
+  NativeString text(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), units);
+  return text;
+}
+
+std::string to_code_page(NativeView text) {
+  // The conversion the C run-time gives argv: the ANSI code page, its best-fit characters and
+  // '?' for the rest.
+  const int size = clamp_int(text.size());
+  const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string();
+  std::string converted(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), size, converted.data(), bytes, nullptr, nullptr);
+  return converted;
+}
+
+std::vector<NativeString> arguments(int argc, char** argv) {
+  std::vector<NativeString> args;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide && count == argc) {
+    for (int i = 0; i < count; ++i) args.emplace_back(wide[i]);
+  } else {
+    for (int i = 0; i < argc; ++i) args.push_back(to_native(argv[i]));
   }
-  return key;
+  if (wide) LocalFree(wide);
+  return args;
 }
 
-std::string executable_path() {
+std::u16string to_utf16(NativeView text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+NativeString executable_path() {
   std::wstring exe(32768, L'\0');
-  const DWORD units = GetModuleFileNameW(nullptr, exe.data(), 32768);
-  const int bytes = WideCharToMultiByte(CP_ACP, 0, exe.data(), static_cast<int>(units), nullptr, 0,
-                                        nullptr, nullptr);
-  std::string path(bytes > 0 ? static_cast<std::size_t>(bytes) : 0, '\0');
-  WideCharToMultiByte(CP_ACP, 0, exe.data(), static_cast<int>(units), path.data(), bytes, nullptr,
-                      nullptr);
-  return path;
+  exe.resize(GetModuleFileNameW(nullptr, exe.data(), 32768));
+  return exe;
 }
 
-bool start_command(const char* command_line, const std::vector<std::string>&, Error& error) {
-  const UINT result = WinExec(command_line, SW_SHOWNORMAL);
-  if (result > 31) return true;
-  error = {result == 0 ? static_cast<unsigned long>(ERROR_NOT_ENOUGH_MEMORY) : result};
-  return false;
+bool start_command(NativeView command_line, Error& error) {
+  // Shown as WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the
+  // command line, so it gets a copy.
+  std::wstring line(command_line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    error = last_error();
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+bool write_stdout_native(NativeView text, Error& error) {
+  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
+  DWORD mode = 0;
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode))
+    return write_stdout(to_code_page(text), error);
+  // A console shows every character: the wide text goes to it whole, a line feed as CR LF
+  // as the text stream writes it.
+  std::wstring lines;
+  for (const wchar_t c : text) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
+  }
+  for (std::size_t at = 0; at < lines.size();) {
+    const DWORD chunk = lines.size() - at > 0x4000 ? 0x4000 : static_cast<DWORD>(lines.size() - at);
+    DWORD written = 0;
+    if (!WriteConsoleW(out, lines.data() + at, chunk, &written, nullptr)) {
+      error = last_error();
+      return false;
+    }
+    if (written == 0) {
+      error = {ERROR_WRITE_FAULT};
+      return false;
+    }
+    at += written;
+  }
+  return true;
 }
 
 void pause_milliseconds(unsigned milliseconds) {

@@ -131,13 +131,7 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
 
 // A locale whose codeset is code page 932, made for this test run.
 std::vector<std::string> cp932_locale() {
-  const std::string dir = support::temp_dir() + "/locales";
-  if (!fs::exists(dir + "/ja_JP.WINDOWS-31J")) {
-    fs::create_directories(dir);
-    const std::string make = "localedef -i ja_JP -f WINDOWS-31J " + dir + "/ja_JP.WINDOWS-31J";
-    EXPECT_EQ(std::system(make.c_str()), 0) << make;
-  }
-  return {"LOCPATH=" + dir, "LC_ALL=ja_JP.WINDOWS-31J"};
+  return support::made_locale("ja_JP", "WINDOWS-31J");
 }
 
 TEST(HitjumpSearch, NoMatchAtATrailByteUnderCodePage932) {
@@ -159,6 +153,71 @@ TEST(HitjumpSearch, SplitsAtTheLastHash) {
   const auto r = jump(in, {path + "#key"});
   EXPECT_EQ(r.out, in.recorder + " " + path + " 2");
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(in.record(), "[" + path + "][2]");
+}
+
+struct NameCase {
+  std::string path;
+  std::string shown;  // the path in the echo on Windows: in code page 932
+};
+
+// Names that the ANSI code page cannot hold, and a path over MAX_PATH: on Windows they reach
+// hitjump only in the wide command line, and the command only through the wide start.
+TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
+  const std::string log = "a\nkey\n";
+  const std::string dir = support::temp_dir() + "/";
+  const std::string long_path = support::fixture_of_length(300, 'h', log);
+  const std::vector<NameCase> cases = {
+      {support::fixture("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.log", log),  // 한국어.log
+       dir + "???.log"},
+      {support::fixture("log \xF0\x9F\x98\x80.log", log), dir + "log ??.log"},  // log 😀.log
+      {long_path, long_path},
+  };
+  ASSERT_EQ(long_path.size(), 300u);
+  const Install in = install("names", nullptr);
+  support::fixture("names/hitjump.ini", in.recorder + " \"%s\" %d");
+  for (const NameCase& c : cases) {
+    fs::remove(in.dir + "/record.out");
+    const auto r = jump(in, {c.path + "#key"});
+    EXPECT_EQ(r.status, 0) << c.path;
+    const std::string shown = support::windows_build() ? c.shown : c.path;
+    EXPECT_EQ(r.out, in.recorder + " \"" + shown + "\" 2") << c.path;
+    EXPECT_EQ(in.record(), "[" + c.path + "][2]") << c.path;
+  }
+
+  // 없음.log: two Hangul syllables, each a '?' in code page 932.
+  const std::string missing = dir + "\xEC\x97\x86\xEC\x9D\x8C.log";
+  const auto r = jump(in, {missing + "#key"});
+  EXPECT_EQ(r.out,
+            text("not found " + (support::windows_build() ? dir + "??.log" : missing) + "\n"));
+  EXPECT_EQ(r.status, 3);
+}
+
+TEST(HitjumpNames, SettingsBesideAProgramInAFolderNamedInHangul) {
+  const std::string path = support::fixture("beside.log", "a\nkey\n");
+  const Install in = install("\xEC\x84\xA4\xEC\xB9\x98", nullptr);  // 설치
+  // hitjump.ini is in the code page, which lacks the folder's name: on Windows the recorder
+  // is named alone, and found in the folder of the program that starts it.
+  const std::string recorder = support::windows_build() ? "rec.exe" : in.recorder;
+  support::fixture(fs::path(in.dir).filename().string() + "/hitjump.ini", recorder + " %d");
+  const auto r = jump(in, {path + "#key"});
+  EXPECT_EQ(r.out, recorder + " 2");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(in.record(), "[2]");
+}
+
+TEST(HitjumpNames, OnATerminalTheEchoShowsThePathWhole) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  // On Windows the console takes the command as wide text: the Hangul name is shown whole.
+  const std::string path = support::fixture("\xED\x84\xB0.log", "a\nkey\n");  // 터.log
+  const Install in = install("terminal", nullptr);
+  support::fixture("terminal/hitjump.ini", in.recorder + " %s %d");
+  const auto r = support::run(
+      "script",
+      {"-q", "-e", "-c", "exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\"", "/dev/null"},
+      {.env = {"HJ_PROGRAM=" + in.program, "HJ_ARGUMENT=" + path + "#key"}, .host = true});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(in.recorder + " " + path + " 2"), std::string::npos) << r.out;
   EXPECT_EQ(in.record(), "[" + path + "][2]");
 }
 
@@ -235,7 +294,8 @@ TEST(HitjumpLaunch, NothingInThePathRunsAsACommand) {
 }
 
 TEST(HitjumpLaunch, ALongRunningCommandHoldsNeitherHitjumpNorItsCaller) {
-  if (support::windows_build()) GTEST_SKIP() << "checks the POSIX start; WinExec never waits";
+  if (support::windows_build())
+    GTEST_SKIP() << "checks the POSIX start; CreateProcessW is never waited for";
   const std::string path = support::fixture("sleep.log", "key\n");
   const Install in = install_with("sleep", "sleep 5\n");
   // The caller reads hitjump's output through a pipe: it must see the end at once. The shell

@@ -83,6 +83,32 @@ TEST(LinesiftCommandLine, OpenFailureNamesThePathInCodePage932) {
   EXPECT_EQ(r.status, 3);
 }
 
+// Names that the ANSI code page cannot hold, and a path over MAX_PATH: on Windows they reach
+// the program only in the wide command line.
+TEST(LinesiftCommandLine, AnyFileNameOpens) {
+  const std::string log = "a\nkey 1\n";
+  const std::vector<std::string> paths = {
+      support::fixture("\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.log", log),  // 한국어.log
+      support::fixture("log\xF0\x9F\x98\x80.log", log),                   // log😀.log
+      support::fixture_of_length(300, 'l', log),
+  };
+  ASSERT_EQ(paths[2].size(), 300u);
+  for (const std::string& path : paths) {
+    const auto r = sift({"key", path});
+    EXPECT_EQ(r.out, text("key 1\n")) << path;
+    EXPECT_EQ(r.status, 0) << path;
+  }
+}
+
+TEST(LinesiftCommandLine, OpenFailureNamesThePathAsTheCodePageGivesIt) {
+  // 없음.log: two Hangul syllables, each a '?' in code page 932.
+  const std::string missing = support::temp_dir() + "/\xEC\x97\x86\xEC\x9D\x8C.log";
+  const auto r = sift({"x", missing});
+  const std::string shown = support::windows_build() ? support::temp_dir() + "/??.log" : missing;
+  EXPECT_EQ(r.out, text(shown + not_found_cp932));
+  EXPECT_EQ(r.status, 3);
+}
+
 TEST(LinesiftSelection, WhatEachNumSelects) {
   const std::string log = "a x\nb\nc x\r\nd";
   const std::string all = "a x\nc x\r\n";
@@ -266,6 +292,45 @@ TEST(LinesiftUtf16, KeywordsConvertFromTheLocale) {
   const auto l = sift({std::string(1000, 'k'), long_path, "1"});
   EXPECT_EQ(l.out, bom + utf16(long_line.substr(0, 2047)));
   EXPECT_EQ(l.status, 0);
+}
+
+TEST(LinesiftUtf16, KeywordsOutsideTheCodePage) {
+  // Hangul and an emoji are outside code page 932: on Windows only the wide argument holds
+  // them, and it is searched unit for unit.
+  const std::string log =
+      bom + utf16(u"info\r\n\uD55C\uAD6D\uC5B4 ok\r\nx \U0001F600\r\n\uD55C\r\n");
+  const std::string path = support::fixture("hangul-utf16.log", log);
+  const support::Options utf8{native_env({"LC_ALL=C.UTF-8"})};
+  auto r = sift({"\xED\x95\x9C\xEA\xB5\xAD", path}, utf8);  // 한국
+  EXPECT_EQ(r.out, bom + utf16(u"\uD55C\uAD6D\uC5B4 ok\r\n"));
+  EXPECT_EQ(r.status, 0);
+  r = sift({"\xF0\x9F\x98\x80", path}, utf8);  // 😀
+  EXPECT_EQ(r.out, bom + utf16(u"x \U0001F600\r\n"));
+  EXPECT_EQ(r.status, 0);
+}
+
+// A Western locale. Under Wine en_US.UTF-8 gives the ANSI code page 1252 and the OEM code page
+// 437, and "é" typed in UTF-8 arrives as wide text. Natively the locale is made with CP1252,
+// and the keyword is its byte, 0xE9.
+TEST(LinesiftWesternLocale, AnAccentedKeywordInByteTextAndInUtf16) {
+  if (support::under_qemu())
+    GTEST_SKIP() << "the cross-built C library has no gconv modules: under qemu-user only "
+                    "UTF-8 locales convert";
+  support::Options options;
+  options.env = support::windows_build() ? std::vector<std::string>{"LC_ALL=en_US.UTF-8"}
+                                         : support::made_locale("en_US", "CP1252");
+  const std::string keyword = support::windows_build() ? "\xC3\xA9" : "\xE9";
+  // The file's Japanese name (ログ.log) is outside code page 1252 as well.
+  const std::string bytes =
+      support::fixture("\xE3\x83\xAD\xE3\x82\xB0.log", "cafe\r\ncaf\xE9 ok\r\n");
+  auto r = sift({keyword, bytes}, options);
+  EXPECT_EQ(r.out, text("caf\xE9 ok\r\n"));
+  EXPECT_EQ(r.status, 0);
+  const std::string wide =
+      support::fixture("western-utf16.log", bom + utf16(u"cafe\r\ncaf\u00E9 ok\r\n"));
+  r = sift({keyword, wide}, options);
+  EXPECT_EQ(r.out, bom + utf16(u"caf\u00E9 ok\r\n"));
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(LinesiftStreams, NonSeekableInputAndEarlyStopOnAFifo) {

@@ -16,6 +16,9 @@ TEST(CharacterAwareSearch, NeverMatchesAtATrailByte) {
   EXPECT_EQ(text::mbs_rfind("a\\\x95\\b", '\\', cp932), 1u);
   EXPECT_EQ(text::mbs_rfind("\x81#", '#', cp932), npos);
   EXPECT_EQ(text::mbs_rfind("a#b#c", '#', cp932), 3u);
+  // Wide text: the last '#' unit, past Hangul and a surrogate pair.
+  EXPECT_EQ(text::mbs_rfind(L"\uD55C#\xD83D\xDE00#k", L'#', cp932), 4u);
+  EXPECT_EQ(text::mbs_rfind(L"\uD55C\xD83D\xDE00", L'#', cp932), npos);
   // A lead byte at the very end stands alone.
   EXPECT_EQ(text::mbs_find("ab\x83", "\x83", cp932), 2u);
 }

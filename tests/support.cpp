@@ -52,6 +52,24 @@ std::string fixture(const std::string& name, const std::string& bytes) {
   return path;
 }
 
+std::string fixture_of_length(std::size_t length, char tag, const std::string& bytes) {
+  const std::string dir = std::string(150, tag);
+  std::filesystem::create_directories(temp_dir() + "/" + dir);
+  const std::size_t name = length - temp_dir().size() - dir.size() - 2 - 4;
+  return fixture(dir + "/" + std::string(name, tag) + ".log", bytes);
+}
+
+std::vector<std::string> made_locale(const std::string& source, const std::string& charmap) {
+  const std::string dir = temp_dir() + "/locales";
+  const std::string name = source + "." + charmap;
+  if (!std::filesystem::exists(dir + "/" + name)) {
+    std::filesystem::create_directories(dir);
+    const std::string make = "localedef -i " + source + " -f " + charmap + " " + dir + "/" + name;
+    if (std::system(make.c_str()) != 0) throw std::runtime_error(make + " failed");
+  }
+  return {"LOCPATH=" + dir, "LC_ALL=" + name};
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;

@@ -2,6 +2,7 @@
 // line splitter, directory parts and UTF-8.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,43 @@ TEST(CommandLine, WordsJoinBackToALineThatSplitsIntoThem) {
   EXPECT_EQ(text::split_command_line(text::join_command_line(words, cp932), cp932), words);
 }
 
+std::wstring widen(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+TEST(Template, FillsPathAndLineInBytesAndInWideText) {
+  const std::string x1020(1020, 'x');
+  const struct {
+    std::string pattern;
+    std::string path;
+    std::int64_t line;
+    std::optional<std::string> command;
+  } cases[] = {
+      {"vim +%d %s\n", "a b.log", 12, "vim +12 a b.log\n"},
+      {"R 50%%s %d %x%", "p", 2, "R 50%s 2 %x%"},
+      {"%s%s %d", "p", -9, "pp -9"},
+      {x1020 + " %d", "", 99, x1020 + " 99"},  // 1023 units: the limit
+      {x1020 + " %d", "", 100, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    char bytes[text::command_limit + 1];
+    const auto narrow =
+        text::expand(std::string_view(c.pattern), std::string_view(c.path), c.line, bytes);
+    EXPECT_EQ(narrow, c.command) << c.pattern;
+    wchar_t units[text::command_limit + 1];
+    const std::wstring pattern = widen(c.pattern), path = widen(c.path);
+    const auto wide =
+        text::expand(std::wstring_view(pattern), std::wstring_view(path), c.line, units);
+    EXPECT_EQ(wide, c.command ? std::optional<std::wstring>(widen(*c.command)) : std::nullopt)
+        << c.pattern;
+  }
+  // The wide limit counts units: 1000 Hangul syllables fit, which are 3000 bytes in UTF-8.
+  const std::wstring hangul(1000, L'\uD55C');
+  wchar_t units[text::command_limit + 1];
+  const auto wide = text::expand(std::wstring_view(L"R %s"), std::wstring_view(hangul), 1, units);
+  EXPECT_EQ(wide, std::optional<std::wstring_view>(L"R " + hangul));
+}
+
 TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
   EXPECT_EQ(text::directory_part("C:\\tools\\hitjump.exe", "\\/", cp932), "C:\\tools\\");
@@ -86,6 +124,10 @@ TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {
   EXPECT_EQ(text::directory_part("C:\\\x95\\x.exe", "\\/", cp932), "C:\\");
   EXPECT_EQ(text::directory_part("a/b\\c", "/", text::LeadBytes{}), "a/");
   EXPECT_EQ(text::directory_part("hitjump", "/", text::LeadBytes{}), "");
+  // Wide paths: every unit stands for itself.
+  EXPECT_EQ(text::directory_part(L"C:\\\uC124\uCE58/hitjump.exe", L"\\/", cp932),
+            L"C:\\\uC124\uCE58/");
+  EXPECT_EQ(text::directory_part(L"hitjump.exe", L"\\/", cp932), L"");
 }
 
 TEST(Utf8, CharactersAndWhatIsNoCharacter) {

@@ -23,6 +23,14 @@ std::size_t mbs_rfind(std::string_view text, char c, const LeadBytes& lead) {
   return mbs_rfind_any(text, std::string_view(&c, 1), lead);
 }
 
+std::size_t mbs_rfind_any(std::wstring_view text, std::wstring_view chars, const LeadBytes&) {
+  return text.find_last_of(chars);
+}
+
+std::size_t mbs_rfind(std::wstring_view text, wchar_t c, const LeadBytes&) {
+  return text.rfind(c);
+}
+
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead) {
   if (text.empty()) return std::string_view::npos;
   if (!any_lead(lead)) return text.find(key);

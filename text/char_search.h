@@ -13,6 +13,10 @@ namespace text {
 std::size_t mbs_rfind(std::string_view text, char c, const LeadBytes& lead);
 // The last position where any of chars begins a character, or npos.
 std::size_t mbs_rfind_any(std::string_view text, std::string_view chars, const LeadBytes& lead);
+// The same over UTF-16 units (Windows' wide text): no unit of a surrogate pair is an ASCII
+// character, so the last unit among chars is found; lead is not needed there.
+std::size_t mbs_rfind(std::wstring_view text, wchar_t c, const LeadBytes& lead);
+std::size_t mbs_rfind_any(std::wstring_view text, std::wstring_view chars, const LeadBytes& lead);
 // The first character boundary where key's bytes begin, or npos. An empty key is found at 0
 // when text is not empty.
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead);

@@ -1,33 +1,44 @@
 #include "text/command_line.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace text {
 
-std::optional<std::string_view> expand(std::string_view pattern, std::string_view path,
-                                       std::int64_t line, char (&command)[command_limit + 1]) {
-  const std::string number = std::to_string(line);
+template <class Char>
+std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> pattern,
+                                                   std::basic_string_view<Char> path,
+                                                   std::int64_t line,
+                                                   Char (&command)[command_limit + 1]) {
+  using View = std::basic_string_view<Char>;
+  const std::string digits = std::to_string(line);  // ASCII: the same in every Char
+  const std::basic_string<Char> number(digits.begin(), digits.end());
+  const Char percent[1] = {Char('%')};
   std::size_t size = 0;
-  auto append = [&](std::string_view part) {
+  auto append = [&](View part) {
     if (part.size() > command_limit - size) return false;
-    std::memcpy(command + size, part.data(), part.size());
+    std::copy(part.begin(), part.end(), command + size);
     size += part.size();
     return true;
   };
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    std::string_view part = pattern.substr(i, 1);
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      const char conversion = pattern[i + 1];
-      if (conversion == 's') part = path;
-      if (conversion == 'd') part = number;
-      if (conversion == '%') part = "%";
-      if (conversion == 's' || conversion == 'd' || conversion == '%') ++i;
+    View part = pattern.substr(i, 1);
+    if (pattern[i] == Char('%') && i + 1 < pattern.size()) {
+      const Char conversion = pattern[i + 1];
+      if (conversion == Char('s')) part = path;
+      if (conversion == Char('d')) part = number;
+      if (conversion == Char('%')) part = View(percent, 1);
+      if (conversion == Char('s') || conversion == Char('d') || conversion == Char('%')) ++i;
     }
     if (!append(part)) return std::nullopt;
   }
-  command[size] = '\0';
-  return std::string_view(command, size);
+  command[size] = Char(0);
+  return View(command, size);
 }
+
+template std::optional<std::string_view> expand(std::string_view, std::string_view, std::int64_t,
+                                                char (&)[command_limit + 1]);
+template std::optional<std::wstring_view> expand(std::wstring_view, std::wstring_view, std::int64_t,
+                                                 wchar_t (&)[command_limit + 1]);
 
 namespace {
 

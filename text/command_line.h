@@ -12,15 +12,19 @@
 
 namespace text {
 
-// The expanded command holds at most this many bytes.
+// The expanded command holds at most this many units: bytes, or UTF-16 units for the wide
+// command on Windows.
 constexpr std::size_t command_limit = 1023;
 
 // Fills the template into command: "%s" the path, "%d" the line number, "%%" a '%'; any
 // other '%' stays as it is. The template is never a format: every "%s" and "%d" is filled.
 // Returns the command, zero-terminated in command, or nullopt when it would exceed
-// command_limit bytes.
-std::optional<std::string_view> expand(std::string_view pattern, std::string_view path,
-                                       std::int64_t line, char (&command)[command_limit + 1]);
+// command_limit units. Char is char (bytes) or wchar_t (wide text).
+template <class Char>
+std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> pattern,
+                                                   std::basic_string_view<Char> path,
+                                                   std::int64_t line,
+                                                   Char (&command)[command_limit + 1]);
 
 // Splits a command line by the Windows rules: blanks (space, tab, CR, LF) separate arguments,
 // double quotes group, 2n backslashes before a quote give n backslashes and a grouping
