@@ -188,7 +188,8 @@ std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
   }
 }
 
-// 5. The keyword search and the piece count with each vector kernel, the portable one too.
+// 5. The keyword search, the piece count and the backward byte search with each vector
+//    kernel, the portable one too.
 //    byte 1: the key's length (0 to 39), then its bytes; bytes after: the piece size (1023
 //    mostly, else 1 to 4200); the rest: the text.
 void check_kernels(fuzz::Input in) {
@@ -226,6 +227,14 @@ void check_kernels(fuzz::Input in) {
                    piece_bytes, pieces, rest - begin, want_pieces, want_rest);
       fuzz::print_field("text", text);
       differs("count_pieces", kernel_names[static_cast<int>(kind)]);
+    }
+    // The last byte equal to the key's first (a line feed when the key is empty).
+    const char wanted = key.empty() ? '\n' : key[0];
+    const std::size_t want_last = text.rfind(wanted);
+    const char* last = text::rfind_unit(begin, end, wanted, kind);
+    if (want_last == std::string_view::npos ? last != nullptr : last != begin + want_last) {
+      fuzz::print_field("text", text);
+      differs("rfind_unit", kernel_names[static_cast<int>(kind)]);
     }
   }
 }

@@ -52,6 +52,22 @@ TEST(FindBytes, FindsTheFirstOccurrenceAtEveryOffset) {
   EXPECT_EQ(find_bytes(text.data() + 2, text.data() + 1, std::string_view("ab")), nullptr);
 }
 
+TEST(RfindUnit, FindsTheLastOccurrenceAtEveryOffsetWithEveryKernel) {
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t size = 0; size < 140; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text(size, 'a');
+        if (at < size) text[at] = '\n';
+        if (at >= 2) text[at / 2] = '\n';  // an earlier one, never the answer
+        const char* begin = text.data();
+        const char* hit = text::rfind_unit(begin, begin + size, '\n', kind);
+        const char* want = at < size ? begin + at : at >= 2 ? begin + at / 2 : nullptr;
+        ASSERT_EQ(hit, want) << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(FindBytes, KeywordWhoseRareByteIsCommonInTheText) {
   // Every byte of the text is a candidate of the rare-byte search, which gives up early.
   for (const std::size_t at : {0, 5, 100, 4000}) {

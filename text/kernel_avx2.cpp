@@ -36,9 +36,13 @@ std::size_t count_line_feeds_avx2(const char* p, std::size_t size) {
   return count_line_feeds<Avx2>(p, size);
 }
 
+const char* find_last_avx2(const char* from, const char* to, char byte, const char*& rest) {
+  return find_last<Avx2>(from, to, byte, rest);
+}
+
 }  // namespace
 
 extern const Kernels avx2;
-const Kernels avx2 = {Avx2::width, find_pairs_avx2, count_line_feeds_avx2};
+const Kernels avx2 = {Avx2::width, find_pairs_avx2, count_line_feeds_avx2, find_last_avx2};
 
 }  // namespace text::kernel

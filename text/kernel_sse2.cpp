@@ -35,9 +35,13 @@ std::size_t count_line_feeds_sse2(const char* p, std::size_t size) {
   return count_line_feeds<Sse2>(p, size);
 }
 
+const char* find_last_sse2(const char* from, const char* to, char byte, const char*& rest) {
+  return find_last<Sse2>(from, to, byte, rest);
+}
+
 }  // namespace
 
 extern const Kernels sse2;
-const Kernels sse2 = {Sse2::width, find_pairs_sse2, count_line_feeds_sse2};
+const Kernels sse2 = {Sse2::width, find_pairs_sse2, count_line_feeds_sse2, find_last_sse2};
 
 }  // namespace text::kernel

@@ -18,6 +18,9 @@ struct Kernels {
   const char* (*find_pairs)(const char*& from, const char* to, const char* key,
                             std::size_t key_size);
   std::size_t (*count_line_feeds)(const char* p, std::size_t size);
+  // The last byte in [from, to), or nullptr with rest set to the end of the bytes before the
+  // first whole vector from the end, which are not searched.
+  const char* (*find_last)(const char* from, const char* to, char byte, const char*& rest);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

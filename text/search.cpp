@@ -30,6 +30,18 @@ const char* count_pieces_portable(const char* from, const char* to, std::size_t 
   return line;
 }
 
+const char* rfind_unit_with(const kernel::Kernels* vector, const char* from, const char* to,
+                            char unit) {
+  if (vector) {
+    const char* rest = to;
+    if (const char* hit = vector->find_last(from, to, unit, rest)) return hit;
+    to = rest;
+  }
+  while (to > from)
+    if (*--to == unit) return to;
+  return nullptr;
+}
+
 std::size_t count_line_feeds_portable(const char* p, std::size_t size) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < size; ++i) count += p[i] == '\n' ? 1 : 0;
@@ -111,7 +123,7 @@ const char* count_pieces_with(const kernel::Kernels* vector, const char* from, c
   for (; chunk > 0 && static_cast<std::size_t>(to - p) >= chunk; p += chunk) {
     const std::size_t feeds = count_line_feeds(p, chunk);
     if (feeds == 0) {
-      if (ended_in) line = rfind_unit(ended_in, ended_in + chunk, '\n') + 1;
+      if (ended_in) line = rfind_unit_with(vector, ended_in, ended_in + chunk, '\n') + 1;
       ended_in = nullptr;
       continue;
     }
@@ -122,7 +134,7 @@ const char* count_pieces_with(const kernel::Kernels* vector, const char* from, c
     pieces += static_cast<std::int64_t>(feeds);
     ended_in = p;
   }
-  if (ended_in) line = rfind_unit(ended_in, ended_in + chunk, '\n') + 1;
+  if (ended_in) line = rfind_unit_with(vector, ended_in, ended_in + chunk, '\n') + 1;
   line = count_pieces_portable(p, to, piece_bytes, line, pieces);
   const std::size_t whole = static_cast<std::size_t>(to - line) / piece_bytes;
   pieces += static_cast<std::int64_t>(whole);
@@ -170,9 +182,11 @@ const char* count_pieces(const char* from, const char* to, std::size_t piece_byt
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {
-  while (to > from)
-    if (*--to == unit) return to;
-  return nullptr;
+  return rfind_unit_with(fastest, from, to, unit);
+}
+
+const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind) {
+  return rfind_unit_with(kernel::kernels_of(kind), from, to, unit);
 }
 
 const char16_t* find_key(const char16_t* from, const char16_t* to, std::span<const char16_t> key) {

@@ -35,7 +35,9 @@ inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
 }
 
+// The last unit in [from, to), or nullptr.
 const char* rfind_unit(const char* from, const char* to, char unit);
+const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind);
 
 inline const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit) {
   for (; from < to; ++from)

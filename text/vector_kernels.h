@@ -46,6 +46,19 @@ const char* find_pairs(const char*& from, const char* to, const char* key, std::
   return nullptr;
 }
 
+// The last position of byte in [from, to), or nullptr; the bytes before the first whole
+// vector from the end are left to the caller: returns from's side of them in rest.
+template <class V>
+const char* find_last(const char* from, const char* to, char byte, const char*& rest) {
+  const typename V::Vec wanted = V::splat(byte);
+  for (; static_cast<std::size_t>(to - from) >= V::width; to -= V::width) {
+    const std::uint64_t mask = V::mask(V::equal(V::load(to - V::width), wanted));
+    if (mask != 0) return to - V::width + (63 - __builtin_clzll(mask));
+  }
+  rest = to;
+  return nullptr;
+}
+
 // The line feeds in [p, p + size), size a multiple of the width and at most 255 widths (a
 // lane's byte counter would wrap past that).
 template <class V>
