@@ -51,7 +51,8 @@ bool worth_reading_ahead(PieceReader& reader) {
 struct Block {
   char* start;  // the carried tail, then the bytes read
   std::size_t tail_bytes;
-  std::ptrdiff_t fresh;  // bytes read: 0 at the end of the data, -1 on an error
+  std::size_t bytes_read;  // after the tail; none at the end of the data
+  bool read_failed;
   std::size_t first_look;
   bool stepped;  // the block step ran on the bytes read
 };
@@ -72,7 +73,7 @@ void read_here(PieceReader& reader, char* start, Block& block) {
   const std::size_t tail = reader.carried_bytes;
   const std::ptrdiff_t got =
       os::read(reader.file, {start + tail, reader.options.block_bytes}, reader.error);
-  block = {start, tail, got, 0, false};
+  block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, 0, false};
 }
 
 // The data ended short of a block read ahead: plain reads from there on see what has been
@@ -94,8 +95,9 @@ bool next_block(PieceReader& reader, Block& block) {
     const std::span<const char> tail(reader.carried_tail, reader.carried_bytes);
     if (take_block(reader.ahead, tail, ahead_block, resume_at)) {
       reader.error = ahead_block.error;
-      block = {ahead_block.start, tail.size(), ahead_block.fresh, ahead_block.first_look,
-               reader.step.run != nullptr && !reader.options.text_stream};
+      block = {ahead_block.start,      tail.size(),
+               ahead_block.bytes_read, ahead_block.read_failed,
+               ahead_block.first_look, reader.step.run != nullptr && !reader.options.text_stream};
       return true;
     }
     if (!leave_reading_ahead(reader, resume_at)) return false;
@@ -110,7 +112,7 @@ bool next_block(PieceReader& reader, Block& block) {
 void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool& at_end) {
   bool cr_in_front = false;
   const std::size_t kept = text::translate_text(reader.text_state, block.start + block.tail_bytes,
-                                                static_cast<std::size_t>(block.fresh), cr_in_front);
+                                                block.bytes_read, cr_in_front);
   if (cr_in_front) {
     std::memmove(block.start - 1, block.start, block.tail_bytes);
     --block.start;
@@ -165,20 +167,21 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ends_after_tail) {
     // A 0x1A among the first bytes: nothing more is read.
     if (!ensure_room(reader)) return ReadStatus::failed;
-    block = {place_tail(reader), reader.carried_bytes, 0, 0, false};
+    block = {place_tail(reader), reader.carried_bytes, 0, false, 0, false};
   } else if (!next_block(reader, block)) {
     return ReadStatus::failed;
   }
-  if (block.fresh < 0) return ReadStatus::failed;
-  std::size_t size = block.tail_bytes + static_cast<std::size_t>(block.fresh);
-  bool at_end = block.fresh == 0;
+  if (block.read_failed) return ReadStatus::failed;
+  std::size_t size = block.tail_bytes + block.bytes_read;
+  bool at_end = block.bytes_read == 0;
   if (reader.options.text_stream) apply_text_rules(reader, block, size, at_end);
   if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 
   const char* end = block.start + size;
   const char* limit = at_end ? end : complete_end(reader.shape, block.start, end);
-  const char* fresh = block.start + block.tail_bytes;
-  run = {block.start, limit, fresh, block.stepped ? fresh + block.first_look : fresh, at_end};
+  const char* read_from = block.start + block.tail_bytes;
+  const char* looked_to = block.stepped ? read_from + block.first_look : read_from;
+  run = {block.start, limit, read_from, looked_to, at_end};
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
   reader.data_ended = at_end;

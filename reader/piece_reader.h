@@ -41,7 +41,7 @@ struct PieceShape {
 enum class ReadStatus { pieces, end, failed };
 
 // A run of complete pieces, in place: [begin, end) in bytes, begin at a piece start and (for
-// UTF-16) at an even address. No position in [look_from_begin, look_from_end) needs a look:
+// UTF-16) at an even address. No position in [skip_begin, skip_end) needs a look:
 // the block step said so. At the last run, end is the end of the data, an odd last byte
 // of UTF-16 completed by a zero byte.
 struct PieceRun {

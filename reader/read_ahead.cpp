@@ -29,7 +29,8 @@ struct Claim {
   char* room;
   bool* busy;
   bool done;
-  std::ptrdiff_t result;
+  std::size_t bytes_read;
+  bool read_failed;
   os::Error error;
   std::size_t first_look;
 };
@@ -126,7 +127,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   const std::size_t r = free_room(ahead, reader);
   ahead.busy[reader][r] = true;
   Claim& claim = ahead.claims[n % ahead_window];
-  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, {}, 0};
+  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, 0};
   const std::uint64_t offset = ahead.base + n * ahead.block_bytes;
   lock.unlock();
   os::Error error;
@@ -139,7 +140,8 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   lock.lock();
   claim.first_look = first_look;
   claim.done = true;
-  claim.result = got;
+  claim.bytes_read = size;
+  claim.read_failed = got < 0;
   claim.error = error;
   if (size != ahead.block_bytes && n < ahead.stop_at) {
     ahead.stop_at = n + 1;
@@ -209,19 +211,15 @@ bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBloc
   // front may lie in the room of the block held before: moved before that room is freed.
   char* start = claim.room + ahead.front_bytes - front.size();
   if (!front.empty()) std::memmove(start, front.data(), front.size());
-  if (claim.result < 0) {
-    block = {start, front.size(), -1, 0, claim.error};
+  if (claim.read_failed) {
+    block = {start, front.size(), 0, true, 0, claim.error};
     return true;
   }
   if (ahead.held) *ahead.held = false;
   ahead.held = claim.busy;
   ahead.wanted = n + 1;
   wake_helper(ahead);
-  block = {start,
-           front.size() + static_cast<std::size_t>(claim.result),
-           claim.result,
-           claim.first_look,
-           {}};
+  block = {start, front.size() + claim.bytes_read, claim.bytes_read, false, claim.first_look, {}};
   return true;
 }
 

@@ -28,7 +28,8 @@ ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t bloc
 struct AheadBlock {
   char* start;             // the bytes moved in front, then the block's bytes
   std::size_t size;        // both together
-  std::ptrdiff_t fresh;    // the block's bytes read, or -1 on a read error
+  std::size_t bytes_read;  // the block's own bytes
+  bool read_failed;
   std::size_t first_look;  // step's answer, counted from the block's own bytes
   os::Error error;
 };
