@@ -159,7 +159,7 @@ void check_split(fuzz::Input in) {
     bool carried = true;
     for (const std::string& word : words) carried = carried && !ends_in_lone_lead(word, lead);
     if (!carried) continue;
-    const std::string joined = text::join_command_line(words, lead);
+    const std::string joined = model::join_command_line(words, lead);
     if (text::split_command_line(joined, lead) == words) continue;
     fuzz::print_field("line", line);
     fuzz::print_field("joined", joined);

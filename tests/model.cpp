@@ -109,4 +109,28 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
   return 0;
 }
 
+std::string join_command_line(const std::vector<std::string>& words, const text::LeadBytes& lead) {
+  std::string line;
+  for (const std::string& word : words) {
+    if (!line.empty()) line += ' ';
+    // Every word quoted: backslashes are doubled only where a quote follows them.
+    line += '"';
+    std::size_t slashes = 0;
+    for (std::size_t i = 0; i < word.size();) {
+      const std::size_t length = text::char_length(word, i, lead);
+      if (length == 1 && word[i] == '\\') {
+        ++slashes;
+      } else {
+        if (length == 1 && word[i] == '"') line.append(slashes + 1, '\\');
+        slashes = 0;
+      }
+      line.append(word, i, length);
+      i += length;
+    }
+    line.append(slashes, '\\');
+    line += '"';
+  }
+  return line;
+}
+
 }  // namespace model

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/lead_bytes.h"
 
@@ -35,5 +36,9 @@ std::size_t find_at_boundary(const std::string& text, const std::string& key,
 // character boundary, counting from 1; 0 when none does.
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
                           const text::LeadBytes& lead, bool text_stream, bool disk);
+
+// The inverse of text::split_command_line: one command line that splits back into words
+// (every word quoted; backslashes doubled only where a quote follows them).
+std::string join_command_line(const std::vector<std::string>& words, const text::LeadBytes& lead);
 
 }  // namespace model

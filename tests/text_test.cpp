@@ -77,7 +77,7 @@ TEST(CommandLine, ASecondByteIsNeverABackslashOrAQuote) {
 TEST(CommandLine, WordsJoinBackToALineThatSplitsIntoThem) {
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
   const std::vector<std::string> words = {"a b", "", "c\\", "\\\"", "\x83\x5C\"", "\x95\\\\"};
-  EXPECT_EQ(text::split_command_line(text::join_command_line(words, cp932), cp932), words);
+  EXPECT_EQ(text::split_command_line(model::join_command_line(words, cp932), cp932), words);
 }
 
 std::wstring widen(const std::string& ascii) {

@@ -84,28 +84,4 @@ std::vector<std::string> split_command_line(std::string_view line, const LeadByt
   }
 }
 
-std::string join_command_line(const std::vector<std::string>& words, const LeadBytes& lead) {
-  std::string line;
-  for (const std::string& word : words) {
-    if (!line.empty()) line += ' ';
-    // Every word quoted: backslashes are doubled only where a quote follows them.
-    line += '"';
-    std::size_t slashes = 0;
-    for (std::size_t i = 0; i < word.size();) {
-      const std::size_t length = char_length(word, i, lead);
-      if (length == 1 && word[i] == '\\') {
-        ++slashes;
-      } else {
-        if (length == 1 && word[i] == '"') line.append(slashes + 1, '\\');
-        slashes = 0;
-      }
-      line.append(word, i, length);
-      i += length;
-    }
-    line.append(slashes, '\\');
-    line += '"';
-  }
-  return line;
-}
-
 }  // namespace text

@@ -32,7 +32,4 @@ std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> 
 // The second byte of a double-byte character is never a backslash or a quote.
 std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead);
 
-// The inverse: one command line that split_command_line splits back into words.
-std::string join_command_line(const std::vector<std::string>& words, const LeadBytes& lead);
-
 }  // namespace text
