@@ -36,14 +36,26 @@ int run_count = 0;
 
 }  // namespace
 
+namespace {
+
+// The folder of this test process, removed with everything in it when the process exits.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    path = (std::filesystem::temp_directory_path() / "logtools-test-XXXXXX").string();
+    if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 const std::string& temp_dir() {
-  static const std::string dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "logtools-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-  }();
-  return dir;
+  static const TempDir dir;
+  return dir.path;
 }
 
 std::string fixture(const std::string& name, const std::string& bytes) {
