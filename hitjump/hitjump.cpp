@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/looks.h"
 #include "reader/pieces.h"
 #include "text/command_line.h"
 #include "text/paths.h"
@@ -25,21 +26,31 @@ struct PieceCount {
   std::int64_t pieces;  // pieces before at
 };
 
-// Moves the count to the start of the piece that holds pos, counting the pieces passed.
-void count_to(PieceCount& count, const char* pos) {
+// Moves the count to the start of the piece that holds pos, counting the pieces passed. The
+// pieces that the block step counted are taken as counted.
+void count_to(PieceCount& count, const char* pos, const reader::PieceRun& run) {
+  if (count.at <= run.counted_begin && run.counted_begin < run.counted_end &&
+      run.counted_end <= pos) {
+    count.at = text::count_pieces(count.at, run.counted_begin, piece_bytes, count.pieces);
+    count.pieces += run.counted;
+    count.at = run.counted_end;
+  }
   count.at = text::count_pieces(count.at, pos, piece_bytes, count.pieces);
 }
 
-// Searches complete pieces [count.at, limit). On a match the count stands at its piece's
-// start and true is returned; otherwise the count stands at limit.
-bool search_run(PieceCount& count, const char* limit, std::string_view keyword,
+// Searches the complete pieces of run from count.at on. On a match the count stands at its
+// piece's start and true is returned; otherwise the count stands at the run's end.
+bool search_run(PieceCount& count, const reader::PieceRun& run, std::string_view keyword,
                 const text::LeadBytes& lead) {
   const std::span<const char> key(keyword.data(), keyword.size());
+  auto search = [key](const char* from, const char* to) { return text::find_bytes(from, to, key); };
+  reader::Looks<char> looks = reader::looks_of<char>(run, key.size());
+  const char* limit = run.end;
   const char* pos = count.at;
   while (pos < limit) {
-    const char* hit = text::find_bytes(pos, limit, key);
+    const char* hit = reader::next_match(looks, pos, limit, search);
     if (!hit) break;
-    count_to(count, hit);
+    count_to(count, hit, run);
     const reader::Piece<char> piece = reader::piece_starting_at(count.at, limit, piece_bytes, hit);
     // The character-aware search decides, over the piece's text alone.
     const std::string_view text(piece.text_begin,
@@ -47,8 +58,33 @@ bool search_run(PieceCount& count, const char* limit, std::string_view keyword,
     if (text::mbs_find(text, keyword, lead) != std::string_view::npos) return true;
     pos = piece.end;
   }
-  count_to(count, limit);
+  count_to(count, limit, run);
   return false;
+}
+
+// The step that the thread which read a block runs on it: notes the first position where the
+// keyword's bytes begin, and counts the pieces from the block's first line start to the
+// piece that holds that position (or the block's end).
+void note_first_hit(const void* context, const char* bytes, std::size_t size,
+                    reader::StepNotes& notes) {
+  const auto& key = *static_cast<const std::span<const char>*>(context);
+  const char* end = bytes + size;
+  const char* hit = text::find_bytes(bytes, end, key);
+  if (hit && !notes.looks.empty()) {
+    notes.looks[notes.look_count++] = static_cast<std::uint32_t>(hit - bytes);
+    notes.looked_to = static_cast<std::size_t>(hit - bytes) + 1;
+  } else if (!hit) {
+    // An occurrence that begins in the last bytes may go on into the next block.
+    notes.looked_to = size >= key.size() ? size - (key.size() - (key.empty() ? 0 : 1)) : 0;
+  }
+  const char* counted_to = hit && !notes.looks.empty() ? hit : end;
+  const char* lf = text::find_unit(bytes, counted_to, '\n');
+  if (!lf) return;
+  std::int64_t pieces = 0;
+  const char* piece_start = text::count_pieces(lf + 1, counted_to, piece_bytes, pieces);
+  notes.counted_from = static_cast<std::size_t>(lf + 1 - bytes);
+  notes.counted_to = static_cast<std::size_t>(piece_start - bytes);
+  notes.counted = pieces;
 }
 
 enum class FirstLine { read, no_byte, read_failed };
@@ -120,7 +156,8 @@ int fail(std::string_view error_line, int status) {
 LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadBytes& lead,
                      const reader::Options& options) {
   reader::PieceReader input{};
-  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {}))
+  const std::span<const char> key(keyword.data(), keyword.size());
+  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {note_first_hit, &key}))
     return {0, true, input.error};
   LineSearch search{0, false, {}};
   std::int64_t before = 0;  // pieces in earlier runs
@@ -130,7 +167,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadB
     if (status == reader::ReadStatus::failed) search = {0, true, input.error};
     if (status != reader::ReadStatus::pieces) break;
     PieceCount count{run.begin, 0};
-    if (search_run(count, run.end, keyword, lead)) {
+    if (search_run(count, run, keyword, lead)) {
       search.line = before + count.pieces + 1;
       break;
     }

@@ -1,5 +1,6 @@
 #include "linesift/linesift.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/looks.h"
 #include "reader/pieces.h"
 #include "text/search.h"
 
@@ -23,7 +25,7 @@ namespace {
 // match and where lines are written.
 constexpr std::size_t byte_piece_units = 4095;
 constexpr std::size_t wide_piece_units = 2047;
-// Output is gathered up to the size of an input block, and written before the next read.
+// Output is gathered up to the size of an input block.
 constexpr std::size_t output_bytes = reader::default_block_bytes;
 constexpr std::size_t small_output_bytes = 4096;
 
@@ -100,28 +102,31 @@ void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit
 
 enum class Scan { more, stop };
 
-// Runs the selection over one run of complete pieces. No keyword begins in [skip_begin,
-// skip_end), which the thread that read the block searched already.
+// Where scan_run goes on after a hit: past the hit's piece (a later hit in the same piece
+// would run past the text's end just the same), or just past a dropped U+FEFF that the hit
+// began with.
+template <class Unit>
+const Unit* after_hit(const reader::Piece<Unit>& piece, const Unit* hit) {
+  return hit < piece.text_begin ? piece.text_begin : piece.end;
+}
+
+// Runs the selection over one run of complete pieces.
 template <class Unit>
 Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<const Unit> key,
               Selection& selection, Output& output) {
   const Unit* begin = reinterpret_cast<const Unit*>(input.begin);
   const Unit* limit = begin + (input.end - input.begin) / sizeof(Unit);
-  const Unit* skip_begin = begin + (input.skip_begin - input.begin) / sizeof(Unit);
-  const Unit* skip_end = begin + (input.skip_end - input.begin) / sizeof(Unit);
+  reader::Looks<Unit> hits = reader::looks_of<Unit>(input, key.size());
+  auto search = [key](const Unit* from, const Unit* to) { return text::find_key(from, to, key); };
   reader::PieceFinder<Unit> run{limit, piece_units, begin, begin};
   const Unit* pos = begin;
   const Unit* unwritten = begin;  // inverted selection: first piece not yet written
   while (pos < limit) {
-    const Unit* hit = text::find_key_around(pos, limit, key, skip_begin, skip_end);
+    const Unit* hit = reader::next_match(hits, pos, limit, search);
     if (!hit) break;
     const reader::Piece<Unit> piece = reader::piece_at(run, hit);
-    if (hit < piece.text_begin) {  // the keyword began with the dropped U+FEFF
-      pos = piece.text_begin;
-      continue;
-    }
-    // A later hit in the same piece would run past the text's end just the same.
-    pos = piece.end;
+    pos = after_hit(piece, hit);
+    if (hit < piece.text_begin) continue;  // the keyword began with the dropped U+FEFF
     if (!piece_holds(piece, hit, key.size())) continue;
     if (selection.inverted) {
       put_pieces(output, run, unwritten, piece.begin);
@@ -136,31 +141,53 @@ Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<
   return output.failed ? Scan::stop : Scan::more;
 }
 
-// The search that the thread which read a block runs on it: where the first occurrence of
-// the keyword begins, counted in bytes (the end of what it searched when there is none).
-std::size_t first_byte_hit(const void* context, const char* bytes, std::size_t size) {
-  const auto& key = *static_cast<const std::span<const char>*>(context);
-  const char* hit = text::find_bytes(bytes, bytes + size, key);
-  return hit ? static_cast<std::size_t>(hit - bytes) : size;
-}
+template <class Unit>
+struct StepKey {
+  std::span<const Unit> key;
+  std::size_t piece_units;
+};
 
-std::size_t first_unit_hit(const void* context, const char* bytes, std::size_t size) {
-  const auto& key = *static_cast<const std::span<const char16_t>*>(context);
-  const auto* units = reinterpret_cast<const char16_t*>(bytes);
-  const std::size_t count = size / 2;  // an odd last byte is a unit not searched here
-  const char16_t* hit = text::find_key(units, units + count, key);
-  return 2 * (hit ? static_cast<std::size_t>(hit - units) : count);
+// The step that the thread which read a block runs on it: notes the positions at which
+// scan_run will take up a hit, as many as there is room for, and how far it looked. After a
+// hit it searches on where scan_run goes on. Pieces are known from the block's first line
+// start on; before it, every occurrence is noted. An empty keyword is left to the caller: it
+// begins everywhere.
+template <class Unit>
+void note_hits(const void* context, const char* bytes, std::size_t size, reader::StepNotes& notes) {
+  const auto& step = *static_cast<const StepKey<Unit>*>(context);
+  const std::span<const Unit> key = step.key;
+  if (key.empty()) return;
+  const auto* units = reinterpret_cast<const Unit*>(bytes);
+  const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
+  const Unit* first_lf = text::find_unit(units, end, Unit{'\n'});
+  const Unit* line_start = first_lf ? first_lf + 1 : end;
+  reader::PieceFinder<Unit> pieces{end, step.piece_units, line_start, line_start};
+  const Unit* from = units;
+  while (notes.look_count < notes.looks.size()) {
+    const Unit* hit = text::find_key(from, end, key);
+    if (!hit) {
+      // An occurrence that begins in the last units would run past the bytes searched: the
+      // caller looks there itself.
+      const std::size_t searched = static_cast<std::size_t>(end - units);
+      const std::size_t whole = searched >= key.size() ? searched - (key.size() - 1) : 0;
+      notes.looked_to = std::max(static_cast<std::size_t>(from - units), whole) * sizeof(Unit);
+      return;
+    }
+    notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
+    from = hit < line_start ? hit + 1 : after_hit(reader::piece_at(pieces, hit), hit);
+  }
+  notes.looked_to = static_cast<std::size_t>(from - units) * sizeof(Unit);
 }
 
 enum class Outcome { finished, read_failed, write_failed };
 
-// Reads the rest of the file in runs of complete pieces and selects lines from them. Output
-// is written before every read, so a slow writer's lines come out as they arrive.
+// Reads the rest of the file in runs of complete pieces and selects lines from them.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
              std::size_t piece_units, const reader::Options& options, Selection& selection,
              Output& output, os::Error& error) {
-  const reader::BlockStep step{sizeof(Unit) == 1 ? first_byte_hit : first_unit_hit, &key};
+  const StepKey<Unit> step_key{key, piece_units};
+  const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
   if (!reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step)) {
     error = input.error;
@@ -168,7 +195,9 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   }
   Outcome outcome = Outcome::finished;
   for (;;) {
-    if (!flush_output(output)) break;
+    // Lines from an input that may wait go out before the wait; from a file on a disk,
+    // when the buffer is full, in fewer and larger writes.
+    if (input.reads_may_wait && !flush_output(output)) break;
     reader::PieceRun run;
     const reader::ReadStatus status = reader::next_pieces(input, run);
     if (status == reader::ReadStatus::end) break;

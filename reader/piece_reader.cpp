@@ -1,5 +1,6 @@
 #include "reader/piece_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,6 +13,8 @@ namespace {
 
 // After a block, room for the byte or two a reader adds at the end of the data.
 constexpr std::size_t block_slack = 64;
+// The largest block: a block step notes positions in 32 bits.
+constexpr std::size_t max_block_bytes = std::size_t{1} << 30;
 // The block of the last try when memory is short.
 constexpr std::size_t small_block_bytes = 16 * 1024;
 
@@ -53,8 +56,7 @@ struct Block {
   std::size_t tail_bytes;
   std::size_t bytes_read;  // after the tail; none at the end of the data
   bool read_failed;
-  std::size_t first_look;
-  bool stepped;  // the block step ran on the bytes read
+  StepNotes notes;  // the block step's, when it ran on the bytes read
 };
 
 // Moves the carried tail into the room, in front of where the next bytes are read, so that
@@ -73,7 +75,7 @@ void read_here(PieceReader& reader, char* start, Block& block) {
   const std::size_t tail = reader.carried_bytes;
   const std::ptrdiff_t got =
       os::read(reader.file, {start + tail, reader.options.block_bytes}, reader.error);
-  block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, 0, false};
+  block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, {}};
 }
 
 // The data ended short of a block read ahead: plain reads from there on see what has been
@@ -95,9 +97,8 @@ bool next_block(PieceReader& reader, Block& block) {
     const std::span<const char> tail(reader.carried_tail, reader.carried_bytes);
     if (take_block(reader.ahead, tail, ahead_block, resume_at)) {
       reader.error = ahead_block.error;
-      block = {ahead_block.start,      tail.size(),
-               ahead_block.bytes_read, ahead_block.read_failed,
-               ahead_block.first_look, reader.step.run != nullptr && !reader.options.text_stream};
+      block = {ahead_block.start, tail.size(), ahead_block.bytes_read, ahead_block.read_failed,
+               ahead_block.notes};
       return true;
     }
     if (!leave_reading_ahead(reader, resume_at)) return false;
@@ -138,13 +139,16 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.options = options;
   reader.options.block_bytes += reader.options.block_bytes % 2;
   if (reader.options.block_bytes == 0) reader.options.block_bytes = 2;
+  reader.options.block_bytes = std::min<std::size_t>(reader.options.block_bytes, max_block_bytes);
   reader.shape = shape;
   reader.step = step;
-  reader.text_state = {os::file_facts(file).disk};
+  const os::FileFacts facts = os::file_facts(file);
+  reader.text_state = {facts.disk};
+  reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
     const BlockStep ahead_step = options.text_stream ? BlockStep{} : step;
     reader.ahead = start_read_ahead(file, os::position(file), reader.options.block_bytes, tail_room,
-                                    ahead_step);
+                                    ahead_step, reader.options.block_looks);
   }
   if (!reader.ahead && !ensure_room(reader)) return false;
   // The bytes read before come first, under the same rules as the rest.
@@ -167,7 +171,7 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ends_after_tail) {
     // A 0x1A among the first bytes: nothing more is read.
     if (!ensure_room(reader)) return ReadStatus::failed;
-    block = {place_tail(reader), reader.carried_bytes, 0, false, 0, false};
+    block = {place_tail(reader), reader.carried_bytes, 0, false, {}};
   } else if (!next_block(reader, block)) {
     return ReadStatus::failed;
   }
@@ -180,8 +184,16 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   const char* end = block.start + size;
   const char* limit = at_end ? end : complete_end(reader.shape, block.start, end);
   const char* read_from = block.start + block.tail_bytes;
-  const char* looked_to = block.stepped ? read_from + block.first_look : read_from;
-  run = {block.start, limit, read_from, looked_to, at_end};
+  const StepNotes& notes = block.notes;
+  run = {block.start,
+         limit,
+         at_end,
+         read_from,
+         read_from + notes.looked_to,
+         notes.looks.first(notes.look_count),
+         read_from + notes.counted_from,
+         read_from + notes.counted_to,
+         notes.counted};
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
   reader.data_ended = at_end;

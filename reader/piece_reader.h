@@ -18,6 +18,8 @@ constexpr std::size_t default_block_bytes = 256 * 1024;
 // Room in front of a block for the carried tail: an unfinished piece is shorter than the
 // longest piece (4095 bytes), and a CR held by the text-stream rules may join it.
 constexpr std::size_t tail_room = 8192;
+// Positions that a block step may note in one block: a match on every line of 64 bytes.
+constexpr std::size_t default_block_looks = default_block_bytes / 64;
 
 enum class Ahead {
   never,          // one thread reads as the caller asks
@@ -30,6 +32,7 @@ struct Options {
   Ahead ahead = Ahead::when_worth_it;
   std::uint64_t ahead_min_bytes = 4 * default_block_bytes;
   bool text_stream = os::text_streams_translate;  // apply the text-stream rules to the bytes
+  std::size_t block_looks = default_block_looks;  // positions a block step may note in a block
 };
 
 // What the reader was asked to read: the units and their pieces.
@@ -41,15 +44,22 @@ struct PieceShape {
 enum class ReadStatus { pieces, end, failed };
 
 // A run of complete pieces, in place: [begin, end) in bytes, begin at a piece start and (for
-// UTF-16) at an even address. No position in [skip_begin, skip_end) needs a look:
-// the block step said so. At the last run, end is the end of the data, an odd last byte
+// UTF-16) at an even address. At the last run, end is the end of the data, an odd last byte
 // of UTF-16 completed by a zero byte.
+// What the block step noted on the bytes just read, which follow the carried tail: of the
+// positions in [looked_begin, looked_end), only looked_begin + looks[i] need a look, and
+// [counted_begin, counted_end) holds `counted` of what the step counts. Both ranges are empty
+// where no step ran; they may reach past end, into the unfinished piece.
 struct PieceRun {
   const char* begin;
   const char* end;
-  const char* skip_begin;
-  const char* skip_end;
   bool last;
+  const char* looked_begin;
+  const char* looked_end;
+  std::span<const std::uint32_t> looks;
+  const char* counted_begin;
+  const char* counted_end;
+  std::int64_t counted;
 };
 
 struct PieceReader {
@@ -65,6 +75,7 @@ struct PieceReader {
   char first_bytes[8];                // bytes the caller read before the reader began
   bool data_ends_after_tail = false;  // the text-stream rules ended the data in first_bytes
   bool data_ended = false;            // the last run was handed out
+  bool reads_may_wait = false;        // a pipe, a terminal or a device: data comes when it comes
   os::Error error{};
 };
 

@@ -32,7 +32,7 @@ struct Claim {
   std::size_t bytes_read;
   bool read_failed;
   os::Error error;
-  std::size_t first_look;
+  StepNotes notes;
 };
 
 struct RoomsDeleter {
@@ -47,6 +47,7 @@ struct ReadAhead {
   std::size_t block_bytes;
   std::size_t front_bytes;
   BlockStep step;
+  std::size_t block_looks;
   std::unique_ptr<char, RoomsDeleter> memory;
   std::mutex mutex;
   std::uint64_t wanted = 0;   // the block the caller takes next; it holds the one before
@@ -69,6 +70,7 @@ struct ReadAhead {
   Claim claims[ahead_window];  // block n's at n % ahead_window
   bool busy[2][rooms_per_thread] = {};
   char* rooms[2][rooms_per_thread];
+  std::uint32_t* room_looks[2][rooms_per_thread];  // the step's positions for each room
   std::thread helper;
 };
 
@@ -127,18 +129,18 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   const std::size_t r = free_room(ahead, reader);
   ahead.busy[reader][r] = true;
   Claim& claim = ahead.claims[n % ahead_window];
-  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, 0};
+  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, {}};
+  claim.notes.looks = {ahead.room_looks[reader][r], ahead.block_looks};
   const std::uint64_t offset = ahead.base + n * ahead.block_bytes;
   lock.unlock();
   os::Error error;
   char* bytes = claim.room + ahead.front_bytes;
   const std::ptrdiff_t got = os::read_at(ahead.file, offset, {bytes, ahead.block_bytes}, error);
   const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
-  // The step runs while the bytes are in this processor's cache.
-  const std::size_t first_look =
-      ahead.step.run && size > 0 ? ahead.step.run(ahead.step.context, bytes, size) : 0;
+  // The step runs while the bytes are in this processor's cache; the claim is this thread's
+  // until it is marked done.
+  if (ahead.step.run && size > 0) ahead.step.run(ahead.step.context, bytes, size, claim.notes);
   lock.lock();
-  claim.first_look = first_look;
   claim.done = true;
   claim.bytes_read = size;
   claim.read_failed = got < 0;
@@ -167,17 +169,24 @@ void read_ahead_loop(ReadAhead* ahead) {
 }  // namespace
 
 ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t block_bytes,
-                            std::size_t front_bytes, BlockStep step) {
+                            std::size_t front_bytes, BlockStep step, std::size_t block_looks) {
   std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
-  const std::size_t room_bytes = (front_bytes + block_bytes + room_slack + 4095) / 4096 * 4096;
+  // The step's positions follow the block.
+  const std::size_t looks_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
+  const std::size_t room_bytes =
+      (looks_at + block_looks * sizeof(std::uint32_t) + 4095) / 4096 * 4096;
   if (!ahead) return nullptr;
   ahead->memory.reset(static_cast<char*>(
       ::operator new[](2 * rooms_per_thread * room_bytes, std::align_val_t(4096), std::nothrow)));
   if (!ahead->memory) return nullptr;
   for (std::size_t t = 0; t < 2; ++t)
-    for (std::size_t r = 0; r < rooms_per_thread; ++r)
-      ahead->rooms[t][r] = ahead->memory.get() + (t * rooms_per_thread + r) * room_bytes;
+    for (std::size_t r = 0; r < rooms_per_thread; ++r) {
+      char* room = ahead->memory.get() + (t * rooms_per_thread + r) * room_bytes;
+      ahead->rooms[t][r] = room;
+      ahead->room_looks[t][r] = reinterpret_cast<std::uint32_t*>(room + looks_at);
+    }
+  ahead->block_looks = block_looks;
   ahead->file = file;
   ahead->base = base;
   ahead->block_bytes = block_bytes;
@@ -212,14 +221,14 @@ bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBloc
   char* start = claim.room + ahead.front_bytes - front.size();
   if (!front.empty()) std::memmove(start, front.data(), front.size());
   if (claim.read_failed) {
-    block = {start, front.size(), 0, true, 0, claim.error};
+    block = {start, front.size(), 0, true, {}, claim.error};
     return true;
   }
   if (ahead.held) *ahead.held = false;
   ahead.held = claim.busy;
   ahead.wanted = n + 1;
   wake_helper(ahead);
-  block = {start, front.size() + claim.bytes_read, claim.bytes_read, false, claim.first_look, {}};
+  block = {start, front.size() + claim.bytes_read, claim.bytes_read, false, claim.notes, {}};
   return true;
 }
 

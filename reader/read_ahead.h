@@ -11,26 +11,40 @@
 
 namespace reader {
 
-// Run on each block's bytes by the thread that read them; answers the offset of the first
-// position that the caller needs to look at (the size of the block when there is none).
+// What a block step noted on a block's own bytes, in offsets from its first byte. Of the
+// positions in [0, looked_to) only those in looks need the caller's look (ascending, at most
+// the room given); [counted_from, counted_to) holds `counted` of whatever the step counts
+// (empty when it counted nothing).
+struct StepNotes {
+  std::span<std::uint32_t> looks;  // room for the positions, filled from the front
+  std::size_t look_count = 0;
+  std::size_t looked_to = 0;
+  std::size_t counted_from = 0;
+  std::size_t counted_to = 0;
+  std::int64_t counted = 0;
+};
+
+// Run on each block's bytes by the thread that read them, while they are in its processor's
+// cache; notes start empty.
 struct BlockStep {
-  std::size_t (*run)(const void* context, const char* bytes, std::size_t size) = nullptr;
+  void (*run)(const void* context, const char* bytes, std::size_t size, StepNotes& notes) = nullptr;
   const void* context = nullptr;
 };
 
 struct ReadAhead;
 
-// Blocks of block_bytes from offset base on, each with room for front_bytes in front of it.
-// nullptr when reading ahead cannot start (no memory, no thread): the caller reads itself.
+// Blocks of block_bytes from offset base on, each with room for front_bytes in front of it and
+// for block_looks positions noted by step. nullptr when reading ahead cannot start (no
+// memory, no thread): the caller reads itself.
 ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t block_bytes,
-                            std::size_t front_bytes, BlockStep step);
+                            std::size_t front_bytes, BlockStep step, std::size_t block_looks);
 
 struct AheadBlock {
   char* start;             // the bytes moved in front, then the block's bytes
   std::size_t size;        // both together
   std::size_t bytes_read;  // the block's own bytes
   bool read_failed;
-  std::size_t first_look;  // step's answer, counted from the block's own bytes
+  StepNotes notes;         // the step's, on the block's own bytes; valid while it is held
   os::Error error;
 };
 

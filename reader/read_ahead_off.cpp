@@ -3,7 +3,8 @@
 
 namespace reader {
 
-ReadAhead* start_read_ahead(os::File*, std::uint64_t, std::size_t, std::size_t, BlockStep) {
+ReadAhead* start_read_ahead(os::File*, std::uint64_t, std::size_t, std::size_t, BlockStep,
+                            std::size_t) {
   return nullptr;
 }
 

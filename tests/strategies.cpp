@@ -15,13 +15,19 @@ namespace strategies {
 
 namespace {
 
+constexpr std::size_t many_looks = reader::default_block_looks;
+
+// Reading ahead with room for one or two noted positions makes the programs search on where
+// the block step stopped noting.
 constexpr Strategy strategy_table[] = {
-    {"one thread", reader::Ahead::never, false, false},
-    {"read ahead", reader::Ahead::always, false, false},
-    {"pipe", reader::Ahead::never, true, false},
-    {"text stream", reader::Ahead::never, false, true},
-    {"text stream read ahead", reader::Ahead::always, false, true},
-    {"text stream pipe", reader::Ahead::never, true, true},
+    {"one thread", reader::Ahead::never, false, false, many_looks},
+    {"read ahead", reader::Ahead::always, false, false, many_looks},
+    {"read ahead, one look", reader::Ahead::always, false, false, 1},
+    {"read ahead, two looks", reader::Ahead::always, false, false, 2},
+    {"pipe", reader::Ahead::never, true, false, many_looks},
+    {"text stream", reader::Ahead::never, false, true, many_looks},
+    {"text stream read ahead", reader::Ahead::always, false, true, many_looks},
+    {"text stream pipe", reader::Ahead::never, true, true, many_looks},
 };
 
 constexpr std::size_t block_size_table[] = {2,    6,     100,   4094,
@@ -74,7 +80,7 @@ void close_source(Source& source) {
 // LOGTOOLS_READ_AHEAD_ONLY keeps the strategies that read on two threads, for the run
 // under ThreadSanitizer.
 std::span<const Strategy> all() {
-  if (std::getenv("LOGTOOLS_READ_AHEAD_ONLY")) return {&strategy_table[1], 1};
+  if (std::getenv("LOGTOOLS_READ_AHEAD_ONLY")) return {&strategy_table[1], 3};
   return strategy_table;
 }
 
@@ -87,6 +93,7 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
   options.block_bytes = block_bytes;
   options.ahead = strategy.ahead;
   options.text_stream = strategy.text_stream;
+  options.block_looks = strategy.block_looks;
   return options;
 }
 

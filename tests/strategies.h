@@ -17,6 +17,7 @@ struct Strategy {
   reader::Ahead ahead;
   bool pipe;
   bool text_stream;
+  std::size_t block_looks;  // positions a block step may note in one block
 };
 
 std::span<const Strategy> all();
