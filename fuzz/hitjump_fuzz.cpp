@@ -190,10 +190,13 @@ std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
 
 // 5. The keyword search, the piece count and the backward byte search with each vector
 //    kernel, the portable one too.
-//    byte 1: the key's length (0 to 39), then its bytes; bytes after: the piece size (1023
-//    mostly, else 1 to 4200); the rest: the text.
+//    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
+//    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
+//    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
 void check_kernels(fuzz::Input in) {
   const std::string_view key = in.bytes(in.byte() % 40);
+  const std::string_view sample = in.bytes(in.byte());
+  const text::KeyPlan plan = text::plan_key(key, sample);
   const unsigned piece_choice = in.two_bytes();
   const std::size_t piece_bytes = piece_choice < 0x8000 ? 1023 : 1 + piece_choice % 4200;
   const std::string_view text = in.rest();
@@ -203,17 +206,19 @@ void check_kernels(fuzz::Input in) {
   std::int64_t want_pieces = 0;
   const std::size_t want_rest = naive_count_pieces(text, piece_bytes, want_pieces);
   for (const text::Kernel kind : {text::Kernel::portable, text::Kernel::sse2, text::Kernel::avx2}) {
-    const char* hit = text::find_bytes(begin, end, key, kind);
+    const char* hit = text::find_bytes(begin, end, plan, kind);
     const bool found = want_hit != std::string_view::npos;
     if (found ? hit != begin + want_hit : hit != nullptr) {
       fuzz::print_field("key", key);
+      fuzz::print_field("sample", sample);
       fuzz::print_field("text", text);
       differs("find_bytes", kernel_names[static_cast<int>(kind)]);
     }
     if (key.size() >= 2) {
-      hit = text::find_pairs(begin, end, key, kind);
+      hit = text::find_pairs(begin, end, plan, kind);
       if (found ? hit != begin + want_hit : hit != nullptr) {
         fuzz::print_field("key", key);
+        fuzz::print_field("sample", sample);
         fuzz::print_field("text", text);
         differs("find_pairs", kernel_names[static_cast<int>(kind)]);
       }

@@ -40,11 +40,13 @@ void count_to(PieceCount& count, const char* pos, const reader::PieceRun& run) {
 
 // Searches the complete pieces of run from count.at on. On a match the count stands at its
 // piece's start and true is returned; otherwise the count stands at the run's end.
-bool search_run(PieceCount& count, const reader::PieceRun& run, std::string_view keyword,
+bool search_run(PieceCount& count, const reader::PieceRun& run, const text::KeyPlan& plan,
                 const text::LeadBytes& lead) {
-  const std::span<const char> key(keyword.data(), keyword.size());
-  auto search = [key](const char* from, const char* to) { return text::find_bytes(from, to, key); };
-  reader::Looks<char> looks = reader::looks_of<char>(run, key.size());
+  const std::string_view keyword(plan.key.data(), plan.key.size());
+  auto search = [&plan](const char* from, const char* to) {
+    return text::find_bytes(from, to, plan);
+  };
+  reader::Looks<char> looks = reader::looks_of<char>(run, keyword.size());
   const char* limit = run.end;
   const char* pos = count.at;
   while (pos < limit) {
@@ -67,9 +69,10 @@ bool search_run(PieceCount& count, const reader::PieceRun& run, std::string_view
 // piece that holds that position (or the block's end).
 void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
-  const auto& key = *static_cast<const std::span<const char>*>(context);
+  const auto& plan = *static_cast<const text::KeyPlan*>(context);
+  const std::span<const char> key = plan.key;
   const char* end = bytes + size;
-  const char* hit = text::find_bytes(bytes, end, key);
+  const char* hit = text::find_bytes(bytes, end, plan);
   if (hit && !notes.looks.empty()) {
     notes.looks[notes.look_count++] = static_cast<std::uint32_t>(hit - bytes);
     notes.looked_to = static_cast<std::size_t>(hit - bytes) + 1;
@@ -156,8 +159,11 @@ int fail(std::string_view error_line, int status) {
 LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadBytes& lead,
                      const reader::Options& options) {
   reader::PieceReader input{};
-  const std::span<const char> key(keyword.data(), keyword.size());
-  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {note_first_hit, &key}))
+  // The bytes to look for are chosen from a sample of the file, where it can be read at an
+  // offset.
+  char sample[16 * 1024];
+  const text::KeyPlan plan = text::plan_key(keyword, reader::sample_ahead(file, sample));
+  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {note_first_hit, &plan}))
     return {0, true, input.error};
   LineSearch search{0, false, {}};
   std::int64_t before = 0;  // pieces in earlier runs
@@ -167,7 +173,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadB
     if (status == reader::ReadStatus::failed) search = {0, true, input.error};
     if (status != reader::ReadStatus::pieces) break;
     PieceCount count{run.begin, 0};
-    if (search_run(count, run, keyword, lead)) {
+    if (search_run(count, run, plan, lead)) {
       search.line = before + count.pieces + 1;
       break;
     }

@@ -28,6 +28,8 @@ constexpr std::size_t wide_piece_units = 2047;
 // Output is gathered up to the size of an input block.
 constexpr std::size_t output_bytes = reader::default_block_bytes;
 constexpr std::size_t small_output_bytes = 4096;
+// The text from which the bytes to look for are chosen.
+constexpr std::size_t sample_bytes = 16 * 1024;
 
 struct Output {
   Sink sink;
@@ -102,6 +104,13 @@ void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit
 
 enum class Scan { more, stop };
 
+// The keyword as searched: its units and the plan of its search.
+template <class Unit>
+struct Keyword {
+  std::span<const Unit> units;
+  text::KeyPlan plan;
+};
+
 // Where scan_run goes on after a hit: past the hit's piece (a later hit in the same piece
 // would run past the text's end just the same), or just past a dropped U+FEFF that the hit
 // began with.
@@ -112,12 +121,14 @@ const Unit* after_hit(const reader::Piece<Unit>& piece, const Unit* hit) {
 
 // Runs the selection over one run of complete pieces.
 template <class Unit>
-Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<const Unit> key,
+Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, const Keyword<Unit>& key,
               Selection& selection, Output& output) {
   const Unit* begin = reinterpret_cast<const Unit*>(input.begin);
   const Unit* limit = begin + (input.end - input.begin) / sizeof(Unit);
-  reader::Looks<Unit> hits = reader::looks_of<Unit>(input, key.size());
-  auto search = [key](const Unit* from, const Unit* to) { return text::find_key(from, to, key); };
+  reader::Looks<Unit> hits = reader::looks_of<Unit>(input, key.units.size());
+  auto search = [&key](const Unit* from, const Unit* to) {
+    return text::find_key(from, to, key.plan);
+  };
   reader::PieceFinder<Unit> run{limit, piece_units, begin, begin};
   const Unit* pos = begin;
   const Unit* unwritten = begin;  // inverted selection: first piece not yet written
@@ -127,7 +138,7 @@ Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<
     const reader::Piece<Unit> piece = reader::piece_at(run, hit);
     pos = after_hit(piece, hit);
     if (hit < piece.text_begin) continue;  // the keyword began with the dropped U+FEFF
-    if (!piece_holds(piece, hit, key.size())) continue;
+    if (!piece_holds(piece, hit, key.units.size())) continue;
     if (selection.inverted) {
       put_pieces(output, run, unwritten, piece.begin);
       unwritten = piece.end;
@@ -143,7 +154,7 @@ Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, std::span<
 
 template <class Unit>
 struct StepKey {
-  std::span<const Unit> key;
+  Keyword<Unit> key;
   std::size_t piece_units;
 };
 
@@ -155,7 +166,7 @@ struct StepKey {
 template <class Unit>
 void note_hits(const void* context, const char* bytes, std::size_t size, reader::StepNotes& notes) {
   const auto& step = *static_cast<const StepKey<Unit>*>(context);
-  const std::span<const Unit> key = step.key;
+  const std::span<const Unit> key = step.key.units;
   if (key.empty()) return;
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
@@ -164,7 +175,7 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
   reader::PieceFinder<Unit> pieces{end, step.piece_units, line_start, line_start};
   const Unit* from = units;
   while (notes.look_count < notes.looks.size()) {
-    const Unit* hit = text::find_key(from, end, key);
+    const Unit* hit = text::find_key(from, end, step.key.plan);
     if (!hit) {
       // An occurrence that begins in the last units would run past the bytes searched: the
       // caller looks there itself.
@@ -186,7 +197,11 @@ template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
              std::size_t piece_units, const reader::Options& options, Selection& selection,
              Output& output, os::Error& error) {
-  const StepKey<Unit> step_key{key, piece_units};
+  // The bytes to look for are chosen from a sample of the text ahead, where the file can be
+  // read at an offset.
+  char sample[sample_bytes];
+  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample))};
+  const StepKey<Unit> step_key{keyword, piece_units};
   const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
   if (!reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step)) {
@@ -206,7 +221,7 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
       error = input.error;
       break;
     }
-    if (scan_run(run, piece_units, key, selection, output) == Scan::stop || run.last) break;
+    if (scan_run(run, piece_units, keyword, selection, output) == Scan::stop || run.last) break;
   }
   reader::close_reader(input);
   if (outcome == Outcome::finished && !flush_output(output)) outcome = Outcome::write_failed;

@@ -165,6 +165,13 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   return true;
 }
 
+std::span<const char> sample_ahead(os::File* file, std::span<char> sample) {
+  if (!os::file_facts(file).regular) return {};
+  os::Error ignored;
+  const std::ptrdiff_t got = os::read_at(file, os::position(file), sample, ignored);
+  return sample.first(got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
 ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ended) return ReadStatus::end;
   Block block;

@@ -85,6 +85,10 @@ struct PieceReader {
 // is no memory for a block; error says so.
 bool open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
                  const Options& options, PieceShape shape, BlockStep step);
+// The bytes from where file stands on, as many as fit in sample, without moving it: where the
+// file can be read at an offset (none elsewhere, and none on an error, which the reads that
+// follow report).
+std::span<const char> sample_ahead(os::File* file, std::span<char> sample);
 // The next run of complete pieces. The run stays valid until the next call or close_reader.
 ReadStatus next_pieces(PieceReader& reader, PieceRun& run);
 void close_reader(PieceReader& reader);

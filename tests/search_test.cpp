@@ -27,10 +27,10 @@ TEST(FindBytes, FindsTheFirstOccurrenceAtEveryOffset) {
   // and its vector part, which it goes on with where the rare-byte search gives up; with
   // every kernel.
   for (const text::Kernel kind : kernels_here()) {
-    using Search = const char* (*)(const char*, const char*, std::span<const char>, text::Kernel);
-    for (const Search find_with : {Search(&find_bytes), Search(&find_pairs)}) {
+    for (const bool pairs_only : {false, true}) {
       auto find = [&](const char* from, const char* to, std::string_view key) {
-        return find_with(from, to, key, kind);
+        const text::KeyPlan plan = text::plan_key(key);
+        return pairs_only ? find_pairs(from, to, plan, kind) : find_bytes(from, to, plan, kind);
       };
       for (std::size_t size = 1; size < 140; ++size) {
         for (std::size_t at = 0; at + 3 <= size; ++at) {
@@ -50,6 +50,41 @@ TEST(FindBytes, FindsTheFirstOccurrenceAtEveryOffset) {
   EXPECT_EQ(find_bytes(text.data(), text.data() + 3, std::string_view("c")), text.data() + 2);
   EXPECT_EQ(find_bytes(text.data(), text.data() + 3, std::string_view("abcd")), nullptr);
   EXPECT_EQ(find_bytes(text.data() + 2, text.data() + 1, std::string_view("ab")), nullptr);
+}
+
+TEST(FindBytes, PlansFromSamplesAgreeWithANaiveSearch) {
+  // Samples in which each byte of the keyword is the rarest, or all are common enough that
+  // the vector search starts at once, for each pair of bytes that it matches; random texts
+  // of the keyword's bytes and ranges that start and end anywhere; with every kernel.
+  std::mt19937 random(11);
+  const std::string alphabet = "keyx";
+  for (int round = 0; round < 400; ++round) {
+    std::string key(1 + random() % 6, ' ');
+    for (char& c : key) c = alphabet[random() % alphabet.size()];
+    // Some of the keyword's bytes, now thick and now thin, in a text of other bytes.
+    std::string sample(random() % 3 ? 2000 : 0, 'a');
+    const std::string in_sample = alphabet.substr(random() % alphabet.size());
+    const unsigned odds = 4u << (random() % 8);
+    for (char& c : sample) {
+      if (random() % odds == 0) c = in_sample[random() % in_sample.size()];
+    }
+    std::string text(1 + random() % 300, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const text::KeyPlan plan = text::plan_key(key, sample);
+    for (int range = 0; range < 20; ++range) {
+      const std::size_t from = random() % text.size();
+      const std::size_t to = from + random() % (text.size() - from + 1);
+      const std::size_t at = std::string_view(text).substr(from, to - from).find(key);
+      const char* want = at == std::string_view::npos ? nullptr : text.data() + from + at;
+      for (const text::Kernel kind : kernels_here()) {
+        ASSERT_EQ(find_bytes(text.data() + from, text.data() + to, plan, kind), want)
+            << key << " in " << text.substr(from, to - from) << " sample " << sample;
+        if (key.size() >= 2) {
+          ASSERT_EQ(find_pairs(text.data() + from, text.data() + to, plan, kind), want) << key;
+        }
+      }
+    }
+  }
 }
 
 TEST(RfindUnit, FindsTheLastOccurrenceAtEveryOffsetWithEveryKernel) {

@@ -27,8 +27,8 @@ struct Sse2 {
   }
 };
 
-const char* find_pairs_sse2(const char*& from, const char* to, const char* key, std::size_t size) {
-  return find_pairs<Sse2>(from, to, key, size);
+const char* find_pairs_sse2(const char*& from, const char* to, const Pair& pair) {
+  return find_pairs<Sse2>(from, to, pair);
 }
 
 std::size_t count_line_feeds_sse2(const char* p, std::size_t size) {

@@ -13,10 +13,18 @@ Kernel best_kernel();
 
 namespace kernel {
 
+// A keyword of two bytes or more and the two of its bytes that the vector search matches
+// first, at offsets first < second.
+struct Pair {
+  const char* key;
+  std::size_t size;
+  std::size_t first;
+  std::size_t second;
+};
+
 struct Kernels {
   std::size_t width;
-  const char* (*find_pairs)(const char*& from, const char* to, const char* key,
-                            std::size_t key_size);
+  const char* (*find_pairs)(const char*& from, const char* to, const Pair& pair);
   std::size_t (*count_line_feeds)(const char* p, std::size_t size);
   // The last byte in [from, to), or nullptr with rest set to the end of the bytes before the
   // first whole vector from the end, which are not searched.

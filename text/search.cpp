@@ -8,16 +8,6 @@ namespace text {
 
 namespace {
 
-const char* find_bytes_portable(const char* from, const char* to, std::span<const char> key) {
-  const std::size_t rest = key.size() - 1;
-  while (static_cast<std::size_t>(to - from) > rest) {
-    const char* first = find_unit(from, to - rest, key[0]);
-    if (!first) return nullptr;
-    if (std::memcmp(first + 1, key.data() + 1, rest) == 0) return first;
-    from = first + 1;
-  }
-  return nullptr;
-}
 
 // Counts the line feeds of [from, to) one by one, for the pieces they end.
 const char* count_pieces_portable(const char* from, const char* to, std::size_t piece_bytes,
@@ -78,12 +68,16 @@ std::size_t rarest_index(std::span<const char> key) {
   return rarest;
 }
 
-// Tries the positions where the keyword's rarest byte matches, found with memchr. Gives up
-// when they come thicker than one in 256 bytes, the byte being common in this text after
-// all; from is then where the search is to go on. At the end of the range, from is to.
-const char* find_rare(const char*& from, const char* to, std::span<const char> key) {
+// Tries the positions where the plan's rare byte matches, found with memchr. Where it may give
+// up, it does when the candidates come thicker than one in 256 bytes, the rare byte being
+// common in this text after all; from is then where the search is to go on. At the end of the
+// range, from is to.
+enum class Rare { may_give_up, to_the_end };
+
+const char* find_rare(const char*& from, const char* to, const KeyPlan& plan, Rare how) {
+  const std::span<const char> key = plan.key;
   const std::size_t k = key.size();
-  const std::size_t rare = rarest_index(key);
+  const std::size_t rare = plan.rare;
   const char* const begin = from;
   std::size_t misses = 0;
   while (static_cast<std::size_t>(to - from) >= k) {
@@ -92,20 +86,24 @@ const char* find_rare(const char*& from, const char* to, std::span<const char> k
     const char* candidate = found - rare;
     if (std::memcmp(candidate, key.data(), k) == 0) return candidate;
     from = candidate + 1;
-    if (++misses > 16 && static_cast<std::size_t>(from - begin) < misses * 256) return nullptr;
+    if (how == Rare::may_give_up && ++misses > 16 &&
+        static_cast<std::size_t>(from - begin) < misses * 256)
+      return nullptr;
   }
   from = to;
   return nullptr;
 }
 
-// Candidates are the positions where both the keyword's first and last bytes match, a vector
-// width at a time, so a common first byte alone does not stop the scan; only they are
-// compared whole.
+// Candidates are the positions where both of the plan's pair of bytes match, a vector width
+// at a time, so that one common byte alone does not stop the scan; only they are compared
+// whole.
 const char* find_pairs_with(const kernel::Kernels* vector, const char* from, const char* to,
-                            std::span<const char> key) {
-  if (vector)
-    if (const char* hit = vector->find_pairs(from, to, key.data(), key.size())) return hit;
-  return find_bytes_portable(from, to, key);
+                            const KeyPlan& plan) {
+  if (vector) {
+    const kernel::Pair pair{plan.key.data(), plan.key.size(), plan.pair_first, plan.pair_second};
+    if (const char* hit = vector->find_pairs(from, to, pair)) return hit;
+  }
+  return find_rare(from, to, plan, Rare::to_the_end);
 }
 
 // The file is walked in chunks of at most half a piece: when a chunk and the one before it
@@ -142,12 +140,22 @@ const char* count_pieces_with(const kernel::Kernels* vector, const char* from, c
 }
 
 const char* find_bytes_with(const kernel::Kernels* vector, const char* from, const char* to,
-                            std::span<const char> key) {
+                            const KeyPlan& plan) {
+  const std::span<const char> key = plan.key;
   if (key.empty()) return from;
   if (to - from < static_cast<std::ptrdiff_t>(key.size())) return nullptr;
   if (key.size() == 1) return find_unit(from, to, key[0]);
-  if (const char* hit = find_rare(from, to, key)) return hit;
-  return find_pairs_with(vector, from, to, key);
+  if (!plan.vector_at_once)
+    if (const char* hit = find_rare(from, to, plan, Rare::may_give_up)) return hit;
+  return find_pairs_with(vector, from, to, plan);
+}
+
+// Whether byte i of key is rarer than byte j: fewer in the sample, then lower in rank.
+bool rarer(std::span<const char> key, const std::array<std::size_t, 256>& counts, std::size_t i,
+           std::size_t j) {
+  const auto a = static_cast<unsigned char>(key[i]);
+  const auto b = static_cast<unsigned char>(key[j]);
+  return counts[a] != counts[b] ? counts[a] < counts[b] : byte_ranks[a] < byte_ranks[b];
 }
 
 // The fastest kernel, looked up once rather than at every search.
@@ -155,20 +163,39 @@ const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
 
 }  // namespace
 
-const char* find_bytes(const char* from, const char* to, std::span<const char> key) {
-  return find_bytes_with(fastest, from, to, key);
+KeyPlan plan_key(std::span<const char> key, std::span<const char> sample) {
+  // Without a sample: the rarest byte by rank, and the first and last bytes for the pair.
+  KeyPlan plan{key, rarest_index(key), 0, key.empty() ? 0 : key.size() - 1, false};
+  if (key.size() < 2 || sample.empty()) return plan;
+  std::array<std::size_t, 256> counts{};
+  for (const char c : sample) ++counts[static_cast<unsigned char>(c)];
+  std::size_t first = 0;
+  for (std::size_t i = 1; i < key.size(); ++i)
+    if (rarer(key, counts, i, first)) first = i;
+  std::size_t second = first == 0 ? 1 : 0;
+  for (std::size_t i = 0; i < key.size(); ++i)
+    if (i != first && rarer(key, counts, i, second)) second = i;
+  plan.rare = first;
+  plan.pair_first = std::min(first, second);
+  plan.pair_second = std::max(first, second);
+  plan.vector_at_once = counts[static_cast<unsigned char>(key[first])] * 256 > sample.size();
+  return plan;
 }
 
-const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind) {
-  return find_bytes_with(kernel::kernels_of(kind), from, to, key);
+const char* find_bytes(const char* from, const char* to, const KeyPlan& plan) {
+  return find_bytes_with(fastest, from, to, plan);
 }
 
-const char* find_pairs(const char* from, const char* to, std::span<const char> key) {
-  return find_pairs_with(fastest, from, to, key);
+const char* find_bytes(const char* from, const char* to, const KeyPlan& plan, Kernel kind) {
+  return find_bytes_with(kernel::kernels_of(kind), from, to, plan);
 }
 
-const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind) {
-  return find_pairs_with(kernel::kernels_of(kind), from, to, key);
+const char* find_pairs(const char* from, const char* to, const KeyPlan& plan) {
+  return find_pairs_with(fastest, from, to, plan);
+}
+
+const char* find_pairs(const char* from, const char* to, const KeyPlan& plan, Kernel kind) {
+  return find_pairs_with(kernel::kernels_of(kind), from, to, plan);
 }
 
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
@@ -189,13 +216,10 @@ const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind)
   return rfind_unit_with(kernel::kernels_of(kind), from, to, unit);
 }
 
-const char16_t* find_key(const char16_t* from, const char16_t* to, std::span<const char16_t> key) {
+const char16_t* find_key(const char16_t* from, const char16_t* to, const KeyPlan& plan) {
   const char* base = reinterpret_cast<const char*>(from);
   const char* end = reinterpret_cast<const char*>(to);
-  const std::span<const char> key_bytes(reinterpret_cast<const char*>(key.data()),
-                                        key.size_bytes());
-  for (const char* hit = find_bytes(base, end, key_bytes); hit;
-       hit = find_bytes(hit + 1, end, key_bytes)) {
+  for (const char* hit = find_bytes(base, end, plan); hit; hit = find_bytes(hit + 1, end, plan)) {
     const std::size_t offset = static_cast<std::size_t>(hit - base);
     if (offset % 2 == 0) return from + offset / 2;
   }

@@ -12,17 +12,40 @@
 
 namespace text {
 
+// How a keyword is searched, chosen once for it: the byte that the search looks for one by
+// one while it stays rare, and the two bytes that the vector search matches where it does
+// not. From a sample of the text, where one is given, they are the keyword's rarest bytes
+// there, and a byte common in the sample sends the search to the vector search at once;
+// without a sample they follow a rough rank of how common bytes are in log text.
+struct KeyPlan {
+  std::span<const char> key;
+  std::size_t rare;
+  std::size_t pair_first;   // pair_first < pair_second, for keywords of two bytes or more
+  std::size_t pair_second;
+  bool vector_at_once;
+};
+
+KeyPlan plan_key(std::span<const char> key, std::span<const char> sample = {});
+
 // Each search comes twice: with the fastest kernel (chosen once, at start-up), and with a
 // kernel that the caller names.
 
-// The first occurrence of key's bytes in [from, to). An empty key is found at from.
-const char* find_bytes(const char* from, const char* to, std::span<const char> key);
-const char* find_bytes(const char* from, const char* to, std::span<const char> key, Kernel kind);
+// The first occurrence of the keyword's bytes in [from, to). An empty keyword is found at from.
+const char* find_bytes(const char* from, const char* to, const KeyPlan& plan);
+const char* find_bytes(const char* from, const char* to, const KeyPlan& plan, Kernel kind);
 
-// The search that find_bytes goes on with where the keyword's rarest byte turns out common:
-// the first occurrence of key (two bytes or more) in [from, to).
-const char* find_pairs(const char* from, const char* to, std::span<const char> key);
-const char* find_pairs(const char* from, const char* to, std::span<const char> key, Kernel kind);
+inline const char* find_bytes(const char* from, const char* to, std::span<const char> key) {
+  return find_bytes(from, to, plan_key(key));
+}
+inline const char* find_bytes(const char* from, const char* to, std::span<const char> key,
+                              Kernel kind) {
+  return find_bytes(from, to, plan_key(key), kind);
+}
+
+// The vector search that find_bytes goes on with where the rare byte turns out common: the
+// first occurrence of the plan's keyword (two bytes or more) in [from, to).
+const char* find_pairs(const char* from, const char* to, const KeyPlan& plan);
+const char* find_pairs(const char* from, const char* to, const KeyPlan& plan, Kernel kind);
 
 // Lines cut into pieces of at most piece_bytes: from is a piece start. Adds to pieces the
 // pieces that end before to, and returns the start of the piece that holds to.
@@ -51,12 +74,17 @@ inline const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char
   return nullptr;
 }
 
-inline const char* find_key(const char* from, const char* to, std::span<const char> key) {
-  return find_bytes(from, to, key);
+inline const char* find_key(const char* from, const char* to, const KeyPlan& plan) {
+  return find_bytes(from, to, plan);
 }
 
-// Searches the units' bytes and keeps only hits that begin a unit, so a keyword never
-// matches across two units.
-const char16_t* find_key(const char16_t* from, const char16_t* to, std::span<const char16_t> key);
+// A plan for a keyword of UTF-16 units: over their bytes.
+inline KeyPlan plan_key(std::span<const char16_t> key, std::span<const char> sample = {}) {
+  return plan_key({reinterpret_cast<const char*>(key.data()), key.size_bytes()}, sample);
+}
+
+// Searches the units' bytes with a plan for the keyword's units and keeps only hits that begin
+// a unit, so a keyword never matches across two units.
+const char16_t* find_key(const char16_t* from, const char16_t* to, const KeyPlan& plan);
 
 }  // namespace text

@@ -3,45 +3,47 @@
 // (kernel_sse2.cpp, kernel_avx2.cpp); V supplies the width and a handful of operations:
 //   Vec, width, splat(char), load(const char*), equal(Vec, Vec), both(Vec, Vec), either(Vec, Vec),
 //   none(Vec), mask(Vec) (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec).
-// Nothing else is included, so that no shared inline function is compiled for an instruction
-// set that the processor may lack.
+// Nothing else is included but the kernels' declarations, so that no shared inline function
+// is compiled for an instruction set that the processor may lack.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "text/kernels.h"
+
 namespace text::kernel {
 
 // Compares the candidates of one vector step in full: bit i of mask stands for at + i, where
-// the keyword's first and last bytes both match.
-inline const char* check_candidates(const char* at, std::uint64_t mask, const char* key,
-                                    std::size_t key_size) {
+// the pair's two bytes both match.
+inline const char* check_candidates(const char* at, std::uint64_t mask, const Pair& pair) {
   while (mask != 0) {
     const char* candidate = at + __builtin_ctzll(mask);
-    if (std::memcmp(candidate + 1, key + 1, key_size - 2) == 0) return candidate;
+    if (std::memcmp(candidate, pair.key, pair.size) == 0) return candidate;
     mask &= mask - 1;
   }
   return nullptr;
 }
 
-// The first position in [from, to) where key (two bytes or more) begins, among the positions
-// whose two-vector step lies inside [from, to). from is left at the first position not tested.
+// The first position in [from, to) where the pair's keyword begins, among the positions whose
+// two-vector step lies inside [from, to). from is left at the first position not tested.
 template <class V>
-const char* find_pairs(const char*& from, const char* to, const char* key, std::size_t key_size) {
-  const std::size_t tail = key_size - 1;
-  const typename V::Vec first = V::splat(key[0]);
-  const typename V::Vec last = V::splat(key[tail]);
+const char* find_pairs(const char*& from, const char* to, const Pair& pair) {
+  const std::size_t tail = pair.size - 1;
+  const typename V::Vec first = V::splat(pair.key[pair.first]);
+  const typename V::Vec second = V::splat(pair.key[pair.second]);
   for (; static_cast<std::size_t>(to - from) >= tail + 2 * V::width; from += 2 * V::width) {
-    const typename V::Vec low =
-        V::both(V::equal(V::load(from), first), V::equal(V::load(from + tail), last));
-    const typename V::Vec high = V::both(V::equal(V::load(from + V::width), first),
-                                         V::equal(V::load(from + V::width + tail), last));
+    const char* low_at = from;
+    const char* high_at = from + V::width;
+    const typename V::Vec low = V::both(V::equal(V::load(low_at + pair.first), first),
+                                        V::equal(V::load(low_at + pair.second), second));
+    const typename V::Vec high = V::both(V::equal(V::load(high_at + pair.first), first),
+                                         V::equal(V::load(high_at + pair.second), second));
     // One test tells that the two steps hold no candidate.
     if (V::none(V::either(low, high))) continue;
-    if (const char* hit = check_candidates(from, V::mask(low), key, key_size)) return hit;
-    if (const char* hit = check_candidates(from + V::width, V::mask(high), key, key_size))
-      return hit;
+    if (const char* hit = check_candidates(low_at, V::mask(low), pair)) return hit;
+    if (const char* hit = check_candidates(high_at, V::mask(high), pair)) return hit;
   }
   return nullptr;
 }
