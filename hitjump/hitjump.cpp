@@ -70,15 +70,14 @@ bool search_run(PieceCount& count, const reader::PieceRun& run, const text::KeyP
 void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
   const auto& plan = *static_cast<const text::KeyPlan*>(context);
-  const std::span<const char> key = plan.key;
+  const std::span<const char> key = plan.key;  // an empty one is found at once
   const char* end = bytes + size;
   const char* hit = text::find_bytes(bytes, end, plan);
   if (hit && !notes.looks.empty()) {
     notes.looks[notes.look_count++] = static_cast<std::uint32_t>(hit - bytes);
     notes.looked_to = static_cast<std::size_t>(hit - bytes) + 1;
   } else if (!hit) {
-    // An occurrence that begins in the last bytes may go on into the next block.
-    notes.looked_to = size >= key.size() ? size - (key.size() - (key.empty() ? 0 : 1)) : 0;
+    notes.looked_to = reader::whole_match_starts(size, key.size());  // the key is not empty
   }
   const char* counted_to = hit && !notes.looks.empty() ? hit : end;
   const char* lf = text::find_unit(bytes, counted_to, '\n');

@@ -177,10 +177,8 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
   while (notes.look_count < notes.looks.size()) {
     const Unit* hit = text::find_key(from, end, step.key.plan);
     if (!hit) {
-      // An occurrence that begins in the last units would run past the bytes searched: the
-      // caller looks there itself.
-      const std::size_t searched = static_cast<std::size_t>(end - units);
-      const std::size_t whole = searched >= key.size() ? searched - (key.size() - 1) : 0;
+      const std::size_t whole =
+          reader::whole_match_starts(static_cast<std::size_t>(end - units), key.size());
       notes.looked_to = std::max(static_cast<std::size_t>(from - units), whole) * sizeof(Unit);
       return;
     }

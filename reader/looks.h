@@ -23,6 +23,13 @@ struct Looks {
   std::size_t next;
 };
 
+// For a step that searched units units for a match of match_units (one or more): how many
+// positions from the start hold a whole match inside them. A match that begins later would
+// run past them, and is left to the caller.
+constexpr std::size_t whole_match_starts(std::size_t units, std::size_t match_units) {
+  return units >= match_units ? units - match_units + 1 : 0;
+}
+
 template <class Unit>
 Looks<Unit> looks_of(const PieceRun& run, std::size_t match_units) {
   const auto* begin = reinterpret_cast<const Unit*>(run.begin);
