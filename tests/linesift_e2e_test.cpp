@@ -364,6 +364,31 @@ TEST(LinesiftStreams, NonSeekableInputAndEarlyStopOnAFifo) {
   EXPECT_EQ(w.status, 0);
 }
 
+TEST(LinesiftStreams, LinesFromAWaitingInputComeOutBeforeItEnds) {
+  if (support::windows_build()) GTEST_SKIP() << "FIFOs are POSIX";
+  // A log followed as it is written: each matching line is written while linesift waits for
+  // the next, not gathered until the input ends.
+  const std::string fifo = support::temp_dir() + "/follow-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  support::Options options;
+  options.stdout_path = support::temp_dir() + "/follow.out";
+  const pid_t pid = support::start(support::linesift_path(), {"x", fifo}, options);
+  const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "a\nx1\nb", 6), 6);
+  std::string seen;
+  for (int waited = 0; waited < 10000 && seen.empty(); waited += 20) {
+    usleep(20000);
+    seen = support::read_file(options.stdout_path);
+  }
+  EXPECT_EQ(seen, "x1\n");
+  ASSERT_EQ(write(fd, "\nx2\n", 4), 4);
+  close(fd);
+  const auto r = support::finish(pid, 10000);
+  EXPECT_EQ(support::read_file(options.stdout_path), "x1\nx2\n");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(LinesiftStreams, LargeOutputIntoAPipeArrivesWhole) {
   if (support::windows_build()) GTEST_SKIP() << "FIFOs are POSIX";
   // Input of several blocks, read ahead; half its lines go into a pipe that is read in small
