@@ -189,7 +189,7 @@ std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
 }
 
 // 5. The keyword search, the piece count and the backward byte search with each vector
-//    kernel, the portable one too.
+//    kernel, the portable one too; and the search of a UTF-16 unit forward and backward.
 //    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
 //    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
 //    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
@@ -240,6 +240,22 @@ void check_kernels(fuzz::Input in) {
     if (want_last == std::string_view::npos ? last != nullptr : last != begin + want_last) {
       fuzz::print_field("text", text);
       differs("rfind_unit", kernel_names[static_cast<int>(kind)]);
+    }
+    // The same text as UTF-16 units: the first and the last unit equal to the first.
+    std::u16string units(text.size() / 2, u'\0');
+    if (!units.empty()) std::memcpy(units.data(), text.data(), 2 * units.size());
+    if (!units.empty()) {
+      const char16_t* first = units.data();
+      const char16_t* units_end = first + units.size();
+      const std::size_t want_first = units.find(units[0], units.size() / 2);
+      const char16_t* found = text::find_unit(first + units.size() / 2, units_end, units[0], kind);
+      const std::size_t want_unit_last = units.rfind(units[0]);
+      const char16_t* found_last = text::rfind_unit(first + 1, units_end, units[0], kind);
+      if ((want_first == std::u16string::npos ? found != nullptr : found != first + want_first) ||
+          (want_unit_last == 0 ? found_last != nullptr : found_last != first + want_unit_last)) {
+        fuzz::print_field("text", text);
+        differs("find_unit or rfind_unit on UTF-16 units", kernel_names[static_cast<int>(kind)]);
+      }
     }
   }
 }

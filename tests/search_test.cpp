@@ -103,6 +103,34 @@ TEST(RfindUnit, FindsTheLastOccurrenceAtEveryOffsetWithEveryKernel) {
   }
 }
 
+TEST(FindUnit, FirstAndLastUtf16UnitAtEveryOffsetWithEveryKernel) {
+  // The unit at each offset, with another at the far end that is never the answer, among
+  // units that share one of its bytes (U+0A0A, U+000B, U+0B00).
+  auto units_of = [](std::size_t size) {
+    std::u16string units(size, u'\u0A0A');
+    for (std::size_t i = 0; i < size; i += 3) units[i] = i % 2 ? u'\u000B' : u'\u0B00';
+    return units;
+  };
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t size = 0; size < 80; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::u16string forward = units_of(size);
+        std::u16string backward = units_of(size);
+        if (at < size) {
+          forward[size - 1] = backward[0] = u'\n';
+          forward[at] = backward[at] = u'\n';
+        }
+        const char16_t* want_forward = at < size ? forward.data() + at : nullptr;
+        const char16_t* want_backward = at < size ? backward.data() + at : nullptr;
+        ASSERT_EQ(text::find_unit(forward.data(), forward.data() + size, u'\n', kind),
+                  want_forward) << size << " " << at;
+        ASSERT_EQ(text::rfind_unit(backward.data(), backward.data() + size, u'\n', kind),
+                  want_backward) << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(FindBytes, KeywordWhoseRareByteIsCommonInTheText) {
   // Every byte of the text is a candidate of the rare-byte search, which gives up early.
   for (const std::size_t at : {0, 5, 100, 4000}) {

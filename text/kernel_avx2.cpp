@@ -13,8 +13,10 @@ struct Avx2 {
   using Vec = __m256i;
   static constexpr std::size_t width = 32;
   static Vec splat(char c) { return _mm256_set1_epi8(c); }
+  static Vec splat16(char16_t u) { return _mm256_set1_epi16(static_cast<short>(u)); }
   static Vec load(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static Vec equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vec equal16(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   static Vec both(Vec a, Vec b) { return _mm256_and_si256(a, b); }
   static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
   static bool none(Vec a) { return _mm256_testz_si256(a, a) != 0; }
@@ -40,9 +42,20 @@ const char* find_last_avx2(const char* from, const char* to, char byte, const ch
   return find_last<Avx2>(from, to, byte, rest);
 }
 
+const char16_t* find_unit16_avx2(const char16_t* from, const char16_t* to, char16_t unit,
+                              const char16_t*& rest) {
+  return find_unit16<Avx2>(from, to, unit, rest);
+}
+
+const char16_t* find_last16_avx2(const char16_t* from, const char16_t* to, char16_t unit,
+                              const char16_t*& rest) {
+  return find_last16<Avx2>(from, to, unit, rest);
+}
+
 }  // namespace
 
 extern const Kernels avx2;
-const Kernels avx2 = {Avx2::width, find_pairs_avx2, count_line_feeds_avx2, find_last_avx2};
+const Kernels avx2 = {Avx2::width,    find_pairs_avx2,  count_line_feeds_avx2,
+                      find_last_avx2, find_unit16_avx2, find_last16_avx2};
 
 }  // namespace text::kernel

@@ -12,8 +12,10 @@ struct Sse2 {
   using Vec = __m128i;
   static constexpr std::size_t width = 16;
   static Vec splat(char c) { return _mm_set1_epi8(c); }
+  static Vec splat16(char16_t u) { return _mm_set1_epi16(static_cast<short>(u)); }
   static Vec load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static Vec equal(Vec a, Vec b) { return _mm_cmpeq_epi8(a, b); }
+  static Vec equal16(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static Vec both(Vec a, Vec b) { return _mm_and_si128(a, b); }
   static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
   static bool none(Vec a) { return _mm_movemask_epi8(a) == 0; }
@@ -39,9 +41,20 @@ const char* find_last_sse2(const char* from, const char* to, char byte, const ch
   return find_last<Sse2>(from, to, byte, rest);
 }
 
+const char16_t* find_unit16_sse2(const char16_t* from, const char16_t* to, char16_t unit,
+                              const char16_t*& rest) {
+  return find_unit16<Sse2>(from, to, unit, rest);
+}
+
+const char16_t* find_last16_sse2(const char16_t* from, const char16_t* to, char16_t unit,
+                              const char16_t*& rest) {
+  return find_last16<Sse2>(from, to, unit, rest);
+}
+
 }  // namespace
 
 extern const Kernels sse2;
-const Kernels sse2 = {Sse2::width, find_pairs_sse2, count_line_feeds_sse2, find_last_sse2};
+const Kernels sse2 = {Sse2::width,    find_pairs_sse2,  count_line_feeds_sse2,
+                      find_last_sse2, find_unit16_sse2, find_last16_sse2};
 
 }  // namespace text::kernel

@@ -158,6 +158,30 @@ bool rarer(std::span<const char> key, const std::array<std::size_t, 256>& counts
   return counts[a] != counts[b] ? counts[a] < counts[b] : byte_ranks[a] < byte_ranks[b];
 }
 
+const char16_t* find_unit16_with(const kernel::Kernels* vector, const char16_t* from,
+                                 const char16_t* to, char16_t unit) {
+  if (vector) {
+    const char16_t* rest = from;
+    if (const char16_t* hit = vector->find_unit16(from, to, unit, rest)) return hit;
+    from = rest;
+  }
+  for (; from < to; ++from)
+    if (*from == unit) return from;
+  return nullptr;
+}
+
+const char16_t* rfind_unit16_with(const kernel::Kernels* vector, const char16_t* from,
+                                  const char16_t* to, char16_t unit) {
+  if (vector) {
+    const char16_t* rest = to;
+    if (const char16_t* hit = vector->find_last16(from, to, unit, rest)) return hit;
+    to = rest;
+  }
+  while (to > from)
+    if (*--to == unit) return to;
+  return nullptr;
+}
+
 // The fastest kernel, looked up once rather than at every search.
 const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
 
@@ -214,6 +238,22 @@ const char* rfind_unit(const char* from, const char* to, char unit) {
 
 const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind) {
   return rfind_unit_with(kernel::kernels_of(kind), from, to, unit);
+}
+
+const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit) {
+  return find_unit16_with(fastest, from, to, unit);
+}
+
+const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit, Kernel kind) {
+  return find_unit16_with(kernel::kernels_of(kind), from, to, unit);
+}
+
+const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char16_t unit) {
+  return rfind_unit16_with(fastest, from, to, unit);
+}
+
+const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char16_t unit, Kernel kind) {
+  return rfind_unit16_with(kernel::kernels_of(kind), from, to, unit);
 }
 
 const char16_t* find_key(const char16_t* from, const char16_t* to, const KeyPlan& plan) {

@@ -62,17 +62,11 @@ inline const char* find_unit(const char* from, const char* to, char unit) {
 const char* rfind_unit(const char* from, const char* to, char unit);
 const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind);
 
-inline const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit) {
-  for (; from < to; ++from)
-    if (*from == unit) return from;
-  return nullptr;
-}
-
-inline const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char16_t unit) {
-  while (to > from)
-    if (*--to == unit) return to;
-  return nullptr;
-}
+// The first and the last unit in [from, to) of UTF-16 units, or nullptr.
+const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit);
+const char16_t* find_unit(const char16_t* from, const char16_t* to, char16_t unit, Kernel kind);
+const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char16_t unit);
+const char16_t* rfind_unit(const char16_t* from, const char16_t* to, char16_t unit, Kernel kind);
 
 inline const char* find_key(const char* from, const char* to, const KeyPlan& plan) {
   return find_bytes(from, to, plan);

@@ -1,8 +1,9 @@
 // The vector kernels of the keyword search and of line-feed counting, written once over a
 // vector width. Included only by the files that instantiate them for one instruction set
 // (kernel_sse2.cpp, kernel_avx2.cpp); V supplies the width and a handful of operations:
-//   Vec, width, splat(char), load(const char*), equal(Vec, Vec), both(Vec, Vec), either(Vec, Vec),
-//   none(Vec), mask(Vec) (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec).
+//   Vec, width, splat(char), splat16(char16_t), load(const char*), equal(Vec, Vec),
+//   equal16(Vec, Vec) (16-bit lanes), both(Vec, Vec), either(Vec, Vec), none(Vec), mask(Vec)
+//   (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec).
 // Nothing else is included but the kernels' declarations, so that no shared inline function
 // is compiled for an instruction set that the processor may lack.
 #pragma once
@@ -56,6 +57,38 @@ const char* find_last(const char* from, const char* to, char byte, const char*& 
   for (; static_cast<std::size_t>(to - from) >= V::width; to -= V::width) {
     const std::uint64_t mask = V::mask(V::equal(V::load(to - V::width), wanted));
     if (mask != 0) return to - V::width + (63 - __builtin_clzll(mask));
+  }
+  rest = to;
+  return nullptr;
+}
+
+// The first unit in [from, to), or nullptr; the units after the last whole vector are left
+// to the caller: returns their start in rest.
+template <class V>
+const char16_t* find_unit16(const char16_t* from, const char16_t* to, char16_t unit,
+                            const char16_t*& rest) {
+  constexpr std::size_t units = V::width / 2;
+  const typename V::Vec wanted = V::splat16(unit);
+  for (; static_cast<std::size_t>(to - from) >= units; from += units) {
+    const std::uint64_t mask =
+        V::mask(V::equal16(V::load(reinterpret_cast<const char*>(from)), wanted));
+    if (mask != 0) return from + __builtin_ctzll(mask) / 2;
+  }
+  rest = from;
+  return nullptr;
+}
+
+// The last unit in [from, to), or nullptr; the units before the first whole vector from the
+// end are left to the caller: returns their end in rest.
+template <class V>
+const char16_t* find_last16(const char16_t* from, const char16_t* to, char16_t unit,
+                            const char16_t*& rest) {
+  constexpr std::size_t units = V::width / 2;
+  const typename V::Vec wanted = V::splat16(unit);
+  for (; static_cast<std::size_t>(to - from) >= units; to -= units) {
+    const std::uint64_t mask =
+        V::mask(V::equal16(V::load(reinterpret_cast<const char*>(to - units)), wanted));
+    if (mask != 0) return to - units + (63 - __builtin_clzll(mask)) / 2;
   }
   rest = to;
   return nullptr;
