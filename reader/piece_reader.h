@@ -18,8 +18,9 @@ constexpr std::size_t default_block_bytes = 256 * 1024;
 // Room in front of a block for the carried tail: an unfinished piece is shorter than the
 // longest piece (4095 bytes), and a CR held by the text-stream rules may join it.
 constexpr std::size_t tail_room = 8192;
-// Positions that a block step may note in one block: a match on every line of 64 bytes.
-constexpr std::size_t default_block_looks = default_block_bytes / 64;
+// Positions that a block step may note in one block: one for each KiB. Where matches come
+// thicker, the caller, which touches most lines then anyway, searches the rest itself.
+constexpr std::size_t default_block_looks = default_block_bytes / 1024;
 
 enum class Ahead {
   never,          // one thread reads as the caller asks
