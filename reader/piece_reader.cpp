@@ -168,7 +168,10 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
 std::span<const char> sample_ahead(os::File* file, std::span<char> sample) {
   if (!os::file_facts(file).regular) return {};
   os::Error ignored;
-  const std::ptrdiff_t got = os::read_at(file, os::position(file), sample, ignored);
+  const std::uint64_t at = os::position(file);
+  const std::ptrdiff_t got = os::read_at(file, at, sample, ignored);
+  // Some systems move the file to where a read at an offset ended.
+  if (!os::seek(file, at, ignored)) return {};
   return sample.first(got > 0 ? static_cast<std::size_t>(got) : 0);
 }
 
