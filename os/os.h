@@ -53,8 +53,10 @@ FileFacts file_facts(File* file);
 // Reads at most data.size() bytes from where the file stands. Returns the count, 0 at the end
 // of the data, -1 on an error. Blocks only until some bytes are there.
 std::ptrdiff_t read(File* file, std::span<char> data, Error& error);
-// Reads data.size() bytes at offset (fewer only at the end of the data), from any thread;
-// the position of read() is not moved. -1 on an error.
+// Reads data.size() bytes at offset (fewer only at the end of the data), from any thread,
+// also while another thread reads elsewhere in the file. -1 on an error. Where read() goes on
+// after it depends on the system (POSIX leaves it, Windows moves it to where this read
+// ended): seek() before read() again.
 std::ptrdiff_t read_at(File* file, std::uint64_t offset, std::span<char> data, Error& error);
 // The offset that read() reads next.
 std::uint64_t position(File* file);

@@ -111,6 +111,10 @@ std::ptrdiff_t read(File* file, std::span<char> data, Error& error) {
   return -1;
 }
 
+// The offset in OVERLAPPED makes each read start there, whichever thread asks and wherever
+// another thread's read ended. On this handle, opened for synchronous reads, ReadFile also
+// leaves the file pointer where it ended, and reports an offset past the end as
+// ERROR_HANDLE_EOF rather than as 0 bytes.
 std::ptrdiff_t read_at(File* file, std::uint64_t offset, std::span<char> data, Error& error) {
   std::size_t got = 0;
   while (got < data.size()) {

@@ -80,6 +80,8 @@ void read_here(PieceReader& reader, char* start, Block& block) {
 
 // The data ended short of a block read ahead: plain reads from there on see what has been
 // added since. The tail may lie in a block read ahead: it is moved before those are freed.
+// Reads at an offset may have moved where plain reads go on (os::read_at): the file is set to
+// resume_at once the second thread has ended, so that no read moves it after.
 bool leave_reading_ahead(PieceReader& reader, std::uint64_t resume_at) {
   if (!ensure_room(reader)) return false;
   place_tail(reader);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,15 @@ struct LineCase {
 
 TEST(HitjumpSearch, LineOfTheFirstMatch) {
   const std::string a1023(1023, 'a');
+  // Five blocks of 256 KiB, read ahead on a second thread where two processors are usable:
+  // "key" only where the last block starts, cut by its edge.
+  constexpr std::size_t block = 256 * 1024;
+  std::string ahead;
+  for (int i = 0; ahead.size() < 5 * block; ++i) ahead += "entry " + std::to_string(i) + "\r\n";
+  ahead.resize(5 * block);
+  const std::size_t key_at = 4 * block - 2;
+  ahead.replace(key_at, 3, "key");
+  const auto ahead_line = std::count(ahead.begin(), ahead.begin() + key_at, '\n') + 1;
   const std::vector<LineCase> cases = {
       {"second", log_text, "key", 2},
       {"absent", log_text, "nothing", 1},
@@ -116,6 +126,9 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
       // A keyword cut by a piece boundary is not found there.
       {"spanning", "s\n" + std::string(1021, 'a') + "key\n", "key", 1},
       {"after-zero-byte", std::string("a\0key\nkey\n", 10), "key", 2},
+      {"read-ahead", ahead, "key", static_cast<int>(ahead_line)},
+      // Read to the end, which is a block's end: the read after the last block finds nothing.
+      {"read-ahead-absent", ahead, "nothing", 1},
   };
   const Install in = install("search", nullptr);
   support::fixture("search/hitjump.ini", in.recorder + " %d");

@@ -609,4 +609,56 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
   }
 }
 
+// Regular files of 1 MiB and more are read ahead on a second thread where two processors are
+// usable, in blocks of 256 KiB from the two bytes read first on. Block edges split a CR LF,
+// end on a lone CR and on a zero byte, and cut a line of thousands of bytes; two files end
+// exactly at a block's end, so that the read after the last block finds the end of the data.
+TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
+  constexpr std::size_t block = 256 * 1024;
+  const auto edge = [](std::size_t n) { return 2 + n * block; };  // where block n starts
+  std::mt19937 rng(4242);
+  const char alphabet[] = {'a', 'b', 'k', ' ', '\r', '\0'};
+  for (const std::size_t size : {edge(5), edge(6) + 12345}) {
+    std::string file;
+    while (file.size() < size) {
+      const std::size_t len = rng() % 60 == 0 ? rng() % 6000 : rng() % 50;
+      for (std::size_t i = 0; i < len; ++i) file += alphabet[rng() % 6];
+      file += '\n';
+    }
+    file.resize(size);
+    file.replace(edge(1) - 1, 2, "\r\n");
+    file.replace(edge(2) - 1, 2, "\rk");
+    file.replace(edge(3) - 1, 2, std::string("\0k", 2));
+    file.replace(edge(4) - 3000, 6000, std::string(6000, 'k'));
+    const std::string path = support::fixture("ahead.log", file);
+    for (const char* key : {"k", "b\r"}) {
+      for (std::int32_t num : {2147483647, 0, 1000}) {
+        const auto r = sift({key, path, std::to_string(num)});
+        const std::string want = support::as_written(model_bytes(file, key, num));
+        EXPECT_TRUE(r.out == want) << size << " " << key << " " << num << ": " << r.out.size()
+                                   << " bytes, expected " << want.size() << "; " << r.err;
+      }
+    }
+  }
+  const char16_t alphabet16[] = {u'a', u'k', u'\n', u'\u4E0A', u'\u0A6B', u'\0'};
+  std::u16string units;
+  while (units.size() < 5 * block / 2) {
+    const std::size_t len = rng() % 40 == 0 ? rng() % 5000 : rng() % 30;
+    for (std::size_t i = 0; i < len; ++i) units += alphabet16[rng() % 6];
+    units += u'\n';
+  }
+  units.resize(5 * block / 2);
+  units.replace((edge(2) - 2) / 2 - 1500, 3000, std::u16string(3000, u'k'));
+  const std::string path = support::fixture("ahead16.log", bom + utf16(units));
+  for (const char* key : {"k", "ka"}) {
+    const std::u16string key16(key, key + std::string_view(key).size());
+    for (std::int32_t num : {2147483647, 0}) {
+      const auto r = sift({key, path, std::to_string(num)});
+      const std::string want = bom + model_utf16(units, key16, num);
+      EXPECT_TRUE(r.out == want) << key << " " << num << ": " << r.out.size() << " bytes, expected "
+                                 << want.size() << "; " << r.err;
+    }
+  }
+}
+
 }  // namespace
