@@ -143,7 +143,6 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   if (reader.options.block_bytes == 0) reader.options.block_bytes = 2;
   reader.options.block_bytes = std::min<std::size_t>(reader.options.block_bytes, max_block_bytes);
   reader.shape = shape;
-  reader.step = step;
   const os::FileFacts facts = os::file_facts(file);
   reader.text_state = {facts.disk};
   reader.reads_may_wait = !facts.disk;

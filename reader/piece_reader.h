@@ -67,7 +67,6 @@ struct PieceReader {
   os::File* file;
   Options options;
   PieceShape shape;
-  BlockStep step;
   char* room = nullptr;  // blocks read on the caller's thread
   ReadAhead* ahead = nullptr;
   text::TextStreamState text_state{};

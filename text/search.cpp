@@ -8,7 +8,6 @@ namespace text {
 
 namespace {
 
-
 // Counts the line feeds of [from, to) one by one, for the pieces they end.
 const char* count_pieces_portable(const char* from, const char* to, std::size_t piece_bytes,
                                   const char* line, std::int64_t& pieces) {
