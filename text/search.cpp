@@ -19,16 +19,23 @@ const char* count_pieces_portable(const char* from, const char* to, std::size_t 
   return line;
 }
 
-const char* rfind_unit_with(const kernel::Kernels* vector, const char* from, const char* to,
-                            char unit) {
-  if (vector) {
-    const char* rest = to;
-    if (const char* hit = vector->find_last(from, to, unit, rest)) return hit;
+// The last unit in [from, to): the vector kernel's find_last (if any) over the whole vectors
+// from the end, then one unit at a time over the rest.
+template <class Unit, class FindLast>
+const Unit* rfind_with(FindLast find_last, const Unit* from, const Unit* to, Unit unit) {
+  if (find_last) {
+    const Unit* rest = to;
+    if (const Unit* hit = find_last(from, to, unit, rest)) return hit;
     to = rest;
   }
   while (to > from)
     if (*--to == unit) return to;
   return nullptr;
+}
+
+const char* rfind_unit_with(const kernel::Kernels* vector, const char* from, const char* to,
+                            char unit) {
+  return rfind_with(vector ? vector->find_last : nullptr, from, to, unit);
 }
 
 std::size_t count_line_feeds_portable(const char* p, std::size_t size) {
@@ -171,14 +178,7 @@ const char16_t* find_unit16_with(const kernel::Kernels* vector, const char16_t* 
 
 const char16_t* rfind_unit16_with(const kernel::Kernels* vector, const char16_t* from,
                                   const char16_t* to, char16_t unit) {
-  if (vector) {
-    const char16_t* rest = to;
-    if (const char16_t* hit = vector->find_last16(from, to, unit, rest)) return hit;
-    to = rest;
-  }
-  while (to > from)
-    if (*--to == unit) return to;
-  return nullptr;
+  return rfind_with(vector ? vector->find_last16 : nullptr, from, to, unit);
 }
 
 // The fastest kernel, looked up once rather than at every search.
