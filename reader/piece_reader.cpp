@@ -73,8 +73,9 @@ char* place_tail(PieceReader& reader) {
 
 void read_here(PieceReader& reader, char* start, Block& block) {
   const std::size_t tail = reader.carried_bytes;
+  const FileReads& reads = reader.options.reads;
   const std::ptrdiff_t got =
-      os::read(reader.file, {start + tail, reader.options.block_bytes}, reader.error);
+      reads.read(reads.context, reader.file, {start + tail, reader.options.block_bytes}, reader.error);
   block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, {}};
 }
 
@@ -148,8 +149,9 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
     const BlockStep ahead_step = options.text_stream ? BlockStep{} : step;
-    reader.ahead = start_read_ahead(file, os::position(file), reader.options.block_bytes, tail_room,
-                                    ahead_step, reader.options.block_looks);
+    reader.ahead = start_read_ahead(file, options.reads, os::position(file),
+                                    reader.options.block_bytes, tail_room, ahead_step,
+                                    reader.options.block_looks);
   }
   if (!reader.ahead && !ensure_room(reader)) return false;
   // The bytes read before come first, under the same rules as the rest.

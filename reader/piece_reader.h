@@ -34,6 +34,7 @@ struct Options {
   std::uint64_t ahead_min_bytes = 4 * default_block_bytes;
   bool text_stream = os::text_streams_translate;  // apply the text-stream rules to the bytes
   std::size_t block_looks = default_block_looks;  // positions a block step may note in a block
+  FileReads reads = system_reads();
 };
 
 // What the reader was asked to read: the units and their pieces.

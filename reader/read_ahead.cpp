@@ -43,6 +43,7 @@ struct RoomsDeleter {
 
 struct ReadAhead {
   os::File* file;
+  FileReads reads;
   std::uint64_t base;
   std::size_t block_bytes;
   std::size_t front_bytes;
@@ -54,7 +55,9 @@ struct ReadAhead {
   std::uint64_t claimed = 0;  // blocks below this one are claimed
   bool* held = nullptr;       // busy flag of the room of the block the caller holds
   // A short block (the end of the data as it stood, or a read error) ends reading ahead:
-  // no block from stop_at on is handed out, and plain reading goes on at resume_at.
+  // no block from stop_at on is handed out, and plain reading goes on at resume_at. Blocks
+  // are read out of order, so a block before a short one may have been read later, after the
+  // file grew: the end of the data is decided by plain reading, never by a block read ahead.
   std::uint64_t stop_at = UINT64_MAX;
   std::uint64_t resume_at = 0;
   bool quit = false;
@@ -135,7 +138,8 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   lock.unlock();
   os::Error error;
   char* bytes = claim.room + ahead.front_bytes;
-  const std::ptrdiff_t got = os::read_at(ahead.file, offset, {bytes, ahead.block_bytes}, error);
+  const std::ptrdiff_t got =
+      ahead.reads.read_at(ahead.reads.context, ahead.file, offset, {bytes, ahead.block_bytes}, error);
   const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
   // The step runs while the bytes are in this processor's cache; the claim is this thread's
   // until it is marked done.
@@ -146,7 +150,9 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   claim.read_failed = got < 0;
   claim.error = error;
   if (size != ahead.block_bytes && n < ahead.stop_at) {
-    ahead.stop_at = n + 1;
+    // An empty block is not handed out: plain reading goes on at its offset.
+    const bool empty = size == 0 && got >= 0;
+    ahead.stop_at = empty ? n : n + 1;
     ahead.resume_at = offset + size;
   }
   ahead.reads_done.fetch_add(1, std::memory_order_release);
@@ -168,8 +174,18 @@ void read_ahead_loop(ReadAhead* ahead) {
 
 }  // namespace
 
-ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t block_bytes,
-                            std::size_t front_bytes, BlockStep step, std::size_t block_looks) {
+FileReads system_reads() {
+  return {[](void*, os::File* file, std::span<char> data, os::Error& error) {
+            return os::read(file, data, error);
+          },
+          [](void*, os::File* file, std::uint64_t offset, std::span<char> data,
+             os::Error& error) { return os::read_at(file, offset, data, error); },
+          nullptr};
+}
+
+ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
+                            std::size_t block_bytes, std::size_t front_bytes, BlockStep step,
+                            std::size_t block_looks) {
   std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
   // The step's positions follow the block.
@@ -188,6 +204,7 @@ ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t bloc
     }
   ahead->block_looks = block_looks;
   ahead->file = file;
+  ahead->reads = reads;
   ahead->base = base;
   ahead->block_bytes = block_bytes;
   ahead->front_bytes = front_bytes;
@@ -215,6 +232,10 @@ bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBloc
       read_claimed(ahead, lock, caller_thread);
     else
       wait_for_read(ahead, lock);
+  }
+  if (n >= ahead.stop_at) {  // the block came back empty
+    resume_at = ahead.resume_at;
+    return false;
   }
   if (front.size() > ahead.front_bytes) std::abort();  // a caller's fault; never write outside
   // front may lie in the room of the block held before: moved before that room is freed.

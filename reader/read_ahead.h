@@ -31,13 +31,26 @@ struct BlockStep {
   const void* context = nullptr;
 };
 
+// The reads of a file: the system's, or a stand-in (a test's) that changes the file between
+// them, as another process may.
+struct FileReads {
+  std::ptrdiff_t (*read)(void* context, os::File* file, std::span<char> data, os::Error& error);
+  std::ptrdiff_t (*read_at)(void* context, os::File* file, std::uint64_t offset,
+                            std::span<char> data, os::Error& error);
+  void* context = nullptr;
+};
+
+// os::read and os::read_at.
+FileReads system_reads();
+
 struct ReadAhead;
 
 // Blocks of block_bytes from offset base on, each with room for front_bytes in front of it and
 // for block_looks positions noted by step. nullptr when reading ahead cannot start (no
 // memory, no thread): the caller reads itself.
-ReadAhead* start_read_ahead(os::File* file, std::uint64_t base, std::size_t block_bytes,
-                            std::size_t front_bytes, BlockStep step, std::size_t block_looks);
+ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
+                            std::size_t block_bytes, std::size_t front_bytes, BlockStep step,
+                            std::size_t block_looks);
 
 struct AheadBlock {
   char* start;             // the bytes moved in front, then the block's bytes
@@ -49,8 +62,10 @@ struct AheadBlock {
 };
 
 // The next block in order, front (at most front_bytes, possibly inside the block handed out
-// before) moved in front of it. False when the data ended short of a block before it: reading
-// ahead is over, and plain reading goes on at resume_at (what was added since is read then).
+// before) moved in front of it; never an empty block, unless its read failed. False when the
+// data ended before it, as read then: reading ahead is over, and plain reading goes on at
+// resume_at, the end of the data handed out, so that what was added since is read then. A
+// block that came back short is handed out, and is the last: it is not the end of the data.
 bool take_block(ReadAhead* ahead, std::span<const char> front, AheadBlock& block,
                 std::uint64_t& resume_at);
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,81 @@ void close_source(Source& source) {
   if (source.read_end < 0) ::unlink(source.path.c_str());
 }
 
+// The stand-in for the system's reads of a Growth: the file on the disk grows once.
+struct GrowingReads {
+  const Growth* growth;
+  std::string path;
+  std::mutex mutex;
+  bool grown = false;
+  bool end_read_ahead = false;  // a read at or past the end of before has found nothing
+};
+
+void grow(GrowingReads& reads) {
+  std::lock_guard<std::mutex> lock(reads.mutex);
+  if (reads.grown) return;
+  std::ofstream(reads.path, std::ios::binary | std::ios::app) << reads.growth->appended;
+  reads.grown = true;
+}
+
+std::ptrdiff_t growing_read(void* context, os::File* file, std::span<char> data,
+                            os::Error& error) {
+  auto& reads = *static_cast<GrowingReads*>(context);
+  const std::uint64_t at = os::position(file);
+  const std::ptrdiff_t got = os::read(file, data, error);
+  const std::uint64_t end = reads.growth->before.size();
+  if (got > 0 && at < end && at + static_cast<std::uint64_t>(got) >= end) grow(reads);
+  return got;
+}
+
+std::ptrdiff_t growing_read_at(void* context, os::File* file, std::uint64_t offset,
+                               std::span<char> data, os::Error& error) {
+  auto& reads = *static_cast<GrowingReads*>(context);
+  const std::uint64_t end = reads.growth->before.size();
+  if (offset >= end) {
+    std::lock_guard<std::mutex> lock(reads.mutex);
+    if (!reads.end_read_ahead) {
+      reads.end_read_ahead = true;
+      return 0;  // read before the file grew
+    }
+  } else if (offset + data.size() >= end) {
+    grow(reads);
+  }
+  return os::read_at(file, offset, data, error);
+}
+
+// A source for a Growth: a file holding before, or a pipe fed the grown file.
+void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
+                  const Strategy& strategy, reader::Options& options) {
+  open_source(source, strategy.pipe ? growth.before + growth.appended : growth.before,
+              strategy.pipe);
+  reads.growth = &growth;
+  reads.path = source.path;
+  options.reads = {growing_read, growing_read_at, &reads};
+}
+
+model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
+                                const std::string& num, const reader::Options& options) {
+  std::vector<std::string> args{"linesift", keyword, path};
+  if (!num.empty()) args.push_back(num);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::string out, err;
+  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options,
+                                   {capture, &out, false}, {capture, &err, false});
+  return {out + err, status};
+}
+
+std::int64_t find_line_with(const std::string& path, const std::string& keyword,
+                            const text::LeadBytes& lead, const reader::Options& options) {
+  os::Error error;
+  os::File* input = os::open_file(path.c_str(), error);
+  if (!input) std::abort();
+  const hitjump::LineSearch search = hitjump::find_line(input, keyword, lead, options);
+  os::close(input);
+  return search.failed ? -1 : search.line;
+}
+
 }  // namespace
 
 // LOGTOOLS_READ_AHEAD_ONLY keeps the strategies that read on two threads, for the run
@@ -108,17 +184,10 @@ model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            std::size_t block_bytes) {
   Source source;
   open_source(source, file, strategy.pipe);
-  std::vector<std::string> args{"linesift", keyword, source.path};
-  if (!num.empty()) args.push_back(num);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::string out, err;
-  const int status =
-      linesift::run(static_cast<int>(args.size()), argv.data(), options_of(strategy, block_bytes),
-                    {capture, &out, false}, {capture, &err, false});
+  const model::Answer answer =
+      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes));
   close_source(source);
-  return {out + err, status};
+  return answer;
 }
 
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
@@ -126,14 +195,34 @@ std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            std::size_t block_bytes) {
   Source source;
   open_source(source, file, strategy.pipe);
-  os::Error error;
-  os::File* input = os::open_file(source.path.c_str(), error);
-  if (!input) std::abort();
-  const hitjump::LineSearch search =
-      hitjump::find_line(input, keyword, lead, options_of(strategy, block_bytes));
-  os::close(input);
+  const std::int64_t line =
+      find_line_with(source.path, keyword, lead, options_of(strategy, block_bytes));
   close_source(source);
-  return search.failed ? -1 : search.line;
+  return line;
+}
+
+model::Answer run_linesift(const Growth& growth, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes) {
+  Source source;
+  GrowingReads reads;
+  reader::Options options = options_of(strategy, block_bytes);
+  open_growing(source, reads, growth, strategy, options);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options);
+  close_source(source);
+  return answer;
+}
+
+std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
+                           const text::LeadBytes& lead, const Strategy& strategy,
+                           std::size_t block_bytes) {
+  Source source;
+  GrowingReads reads;
+  reader::Options options = options_of(strategy, block_bytes);
+  open_growing(source, reads, growth, strategy, options);
+  const std::int64_t line = find_line_with(source.path, keyword, lead, options);
+  close_source(source);
+  return line;
 }
 
 }  // namespace strategies

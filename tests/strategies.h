@@ -40,4 +40,21 @@ std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            const text::LeadBytes& lead, const Strategy& strategy,
                            std::size_t block_bytes);
 
+// A file that grows by appended while it is read. Plain reads see it grow right after the
+// read that delivered the last byte of before. Reads ahead see it the way two threads may
+// when the block after the last byte of before is read first: the first read at or past the
+// end of before finds nothing there, and the read of the block that holds that end comes
+// later and finds the grown file. Whatever the timing, what is read is the grown file.
+struct Growth {
+  std::string before;
+  std::string appended;
+};
+
+model::Answer run_linesift(const Growth& growth, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes);
+std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
+                           const text::LeadBytes& lead, const Strategy& strategy,
+                           std::size_t block_bytes);
+
 }  // namespace strategies

@@ -139,4 +139,39 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   }
 }
 
+// A file that grows while it is read, the block after its end read before the block that holds
+// it: what is written is the grown file's answer, every line whole, never the end of the data
+// as the later block found it.
+TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const std::string appended = "APPENDED-LINE-" + std::string(37, 'x') + "\n";  // 52 bytes
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      // linesift reads ahead after the first two bytes: the file ends 10 bytes before its
+      // fifth block.
+      const std::size_t size = block >= 64 ? 2 + 5 * block - 10 : 301;
+      std::string before;
+      for (int i = 0; before.size() + 20 < size; ++i) before += "line " + std::to_string(i) + "\n";
+      before += std::string(size - before.size() - 1, '-') + "\n";
+      const strategies::Growth growth{before, appended};
+      const std::string grown = before + appended;
+      for (const char* keyword : {"", "APPENDED", "line 1"}) {
+        for (const std::int32_t num : {2147483647, 0, 1}) {
+          const model::Answer want = strategies::model_linesift(grown, keyword, num, strategy);
+          const model::Answer got =
+              strategies::run_linesift(growth, keyword, std::to_string(num), strategy, block);
+          ASSERT_TRUE(got.out == want.out)
+              << strategy.name << " " << block << " '" << keyword << "' " << num << ": ends in '"
+              << got.out.substr(got.out.size() - std::min<std::size_t>(got.out.size(), 20)) << "'";
+          ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
+        }
+      }
+      const std::int64_t want =
+          model::hitjump_line(grown, "APPENDED", cp932, strategy.text_stream, !strategy.pipe);
+      ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
+          << strategy.name << " " << block;
+    }
+  }
+}
+
 }  // namespace
