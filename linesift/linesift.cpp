@@ -222,7 +222,9 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
     if (scan_run(run, piece_units, keyword, selection, output) == Scan::stop || run.last) break;
   }
   reader::close_reader(input);
-  if (outcome == Outcome::finished && !flush_output(output)) outcome = Outcome::write_failed;
+  // What was selected before a read error is written all the same, before the message.
+  const bool written = flush_output(output);
+  if (outcome == Outcome::finished && !written) outcome = Outcome::write_failed;
   if (output.failed) outcome = Outcome::write_failed;
   return outcome;
 }
