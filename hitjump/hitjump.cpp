@@ -1,6 +1,8 @@
 #include "hitjump/hitjump.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,10 +102,7 @@ FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::st
   options.block_bytes = piece_bytes + 1;
   options.ahead = reader::Ahead::never;
   reader::PieceReader input{};
-  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {})) {
-    error = input.error;
-    return FirstLine::read_failed;
-  }
+  reader::open_reader(input, file, {}, options, {1, piece_bytes}, {});
   FirstLine first = FirstLine::no_byte;
   for (;;) {
     reader::PieceRun run;
@@ -162,8 +161,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadB
   // offset.
   char sample[16 * 1024];
   const text::KeyPlan plan = text::plan_key(keyword, reader::sample_ahead(file, sample));
-  if (!reader::open_reader(input, file, {}, options, {1, piece_bytes}, {note_first_hit, &plan}))
-    return {0, true, input.error};
+  reader::open_reader(input, file, {}, options, {1, piece_bytes}, {note_first_hit, &plan});
   LineSearch search{0, false, {}};
   std::int64_t before = 0;  // pieces in earlier runs
   for (;;) {
@@ -183,7 +181,20 @@ LineSearch find_line(os::File* file, std::string_view keyword, const text::LeadB
   return search;
 }
 
+namespace {
+
+// Memory is taken with new only for the arguments, the keyword and the command; when there is
+// none, the program ends with a message, never with an abort. The reader's blocks come from
+// the system (os::allocate_pages) and fall back to smaller ones.
+[[noreturn]] void exit_out_of_memory() {
+  os::write_stderr("hitjump: out of memory\n");
+  std::_Exit(exit_io_error);
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
+  std::set_new_handler(exit_out_of_memory);
   os::init_code_page();
   const text::LeadBytes lead = os::system_lead_bytes();
   constexpr std::string_view usage = "[usage] hitjump path#keyword\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,9 +32,14 @@ constexpr std::size_t small_output_bytes = 4096;
 // The text from which the bytes to look for are chosen.
 constexpr std::size_t sample_bytes = 16 * 1024;
 
+struct FreeOutputBuffer {
+  void operator()(char* bytes) const { os::free_pages(bytes, output_bytes); }
+};
+
 struct Output {
   Sink sink;
   std::span<char> buffer;
+  std::unique_ptr<char, FreeOutputBuffer> large{};  // the buffer once it has grown
   std::size_t used = 0;
   bool grown = false;  // standard output's pipe was asked to grow
   bool failed = false;
@@ -68,6 +74,17 @@ void put_bytes(Output& output, const char* data, std::size_t size) {
   }
   std::memcpy(output.buffer.data() + output.used, data, size);
   output.used += size;
+}
+
+// Output is gathered in a large buffer where memory allows, taken once the reader has its
+// blocks: with little memory the file is read in full with the small buffer, rather than not
+// at all.
+void grow_output(Output& output) {
+  if (output.large) return;
+  output.large.reset(os::allocate_pages(output_bytes));
+  if (!output.large) return;
+  std::memcpy(output.large.get(), output.buffer.data(), output.used);
+  output.buffer = {output.large.get(), output_bytes};
 }
 
 template <class Unit>
@@ -190,6 +207,27 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
 
 enum class Outcome { finished, read_failed, write_failed };
 
+// Selects lines from the runs of complete pieces that input hands out, to the end of the data
+// or the N-th match.
+template <class Unit>
+Outcome sift_runs(reader::PieceReader& input, std::size_t piece_units, const Keyword<Unit>& keyword,
+                  Selection& selection, Output& output, os::Error& error) {
+  for (;;) {
+    // Lines from an input that may wait go out before the wait; from a file on a disk,
+    // when the buffer is full, in fewer and larger writes.
+    if (input.reads_may_wait && !flush_output(output)) return Outcome::write_failed;
+    reader::PieceRun run;
+    const reader::ReadStatus status = reader::next_pieces(input, run);
+    if (status == reader::ReadStatus::end) return Outcome::finished;
+    if (status == reader::ReadStatus::failed) {
+      error = input.error;
+      return Outcome::read_failed;
+    }
+    if (scan_run(run, piece_units, keyword, selection, output) == Scan::stop || run.last)
+      return Outcome::finished;
+  }
+}
+
 // Reads the rest of the file in runs of complete pieces and selects lines from them.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
@@ -202,25 +240,9 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   const StepKey<Unit> step_key{keyword, piece_units};
   const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
-  if (!reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step)) {
-    error = input.error;
-    return Outcome::read_failed;
-  }
-  Outcome outcome = Outcome::finished;
-  for (;;) {
-    // Lines from an input that may wait go out before the wait; from a file on a disk,
-    // when the buffer is full, in fewer and larger writes.
-    if (input.reads_may_wait && !flush_output(output)) break;
-    reader::PieceRun run;
-    const reader::ReadStatus status = reader::next_pieces(input, run);
-    if (status == reader::ReadStatus::end) break;
-    if (status == reader::ReadStatus::failed) {
-      outcome = Outcome::read_failed;
-      error = input.error;
-      break;
-    }
-    if (scan_run(run, piece_units, keyword, selection, output) == Scan::stop || run.last) break;
-  }
+  reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step);
+  grow_output(output);
+  Outcome outcome = sift_runs(input, piece_units, keyword, selection, output, error);
   reader::close_reader(input);
   // What was selected before a read error is written all the same, before the message.
   const bool written = flush_output(output);
@@ -351,10 +373,8 @@ int run(int argc, char** argv, const reader::Options& options, Sink out, Sink er
     write_message(out, not_found_message(argv[2]));
     return exit_cannot_open;
   }
-  // Output is gathered in a large buffer where memory allows, in a small one otherwise.
-  std::unique_ptr<char[]> large(new (std::nothrow) char[output_bytes]);
   char small[small_output_bytes];
-  Output output{out, large ? std::span<char>(large.get(), output_bytes) : std::span<char>(small)};
+  Output output{out, std::span<char>(small)};
   const Outcome outcome = sift_file(file, argv[1], args[1], options, selection, output, error);
   os::close(file);
 
@@ -372,7 +392,20 @@ int run(int argc, char** argv, const reader::Options& options, Sink out, Sink er
   return status_of(selection);
 }
 
+namespace {
+
+// Memory that the program cannot do without (its arguments, the keyword) is taken with new;
+// when there is none, the program ends with a message, never with an abort. Blocks and the
+// output buffer come from the system (os::allocate_pages) and fall back to smaller ones.
+[[noreturn]] void exit_out_of_memory() {
+  os::write_stderr("linesift: out of memory\n");
+  std::_Exit(exit_io_error);
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
+  std::set_new_handler(exit_out_of_memory);
   return run(argc, argv, reader::Options{}, standard_output(), standard_error());
 }
 

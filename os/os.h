@@ -30,6 +30,12 @@ std::string describe(Error error);
 // The error of running out of memory, described by the system.
 Error out_of_memory();
 
+// Memory straight from the system, at a page boundary, with no allocator's padding in front:
+// nullptr when there is none, never an exception, so that a caller can ask for less. Freed
+// with the same size.
+char* allocate_pages(std::size_t bytes);
+void free_pages(char* pages, std::size_t bytes);
+
 // Whether the system's text streams translate (CR LF to LF on input, LF to CR LF on output,
 // 0x1A ending a disk file).
 extern const bool text_streams_translate;

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <spawn.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,15 @@ std::string describe(Error error) {
 
 Error out_of_memory() {
   return {ENOMEM};
+}
+
+char* allocate_pages(std::size_t bytes) {
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+}
+
+void free_pages(char* pages, std::size_t bytes) {
+  if (pages) munmap(pages, bytes);
 }
 
 File* open_file(const NativeChar* path, Error& error) {

@@ -38,6 +38,14 @@ Error out_of_memory() {
   return {ERROR_NOT_ENOUGH_MEMORY};
 }
 
+char* allocate_pages(std::size_t bytes) {
+  return static_cast<char*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+}
+
+void free_pages(char* pages, std::size_t) {
+  if (pages) VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 namespace {
 
 Error last_error() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "reader/pieces.h"
 
@@ -11,34 +10,32 @@ namespace reader {
 
 namespace {
 
-// After a block, room for the byte or two a reader adds at the end of the data.
-constexpr std::size_t block_slack = 64;
 // The largest block: a block step notes positions in 32 bits.
 constexpr std::size_t max_block_bytes = std::size_t{1} << 30;
-// The block of the last try when memory is short.
-constexpr std::size_t small_block_bytes = 16 * 1024;
+// Blocks tried in turn when memory is short, before the reader's own room.
+constexpr std::size_t smaller_block_bytes[] = {16 * 1024, own_block_bytes};
 
-char* allocate_room(std::size_t block_bytes) {
-  // Blocks are read to a page boundary: tail_room is a multiple of a page.
-  return static_cast<char*>(::operator new[](tail_room + block_bytes + block_slack,
-                                             std::align_val_t(4096), std::nothrow));
-}
-
-void free_room(char* room) {
-  if (room) ::operator delete[](room, std::align_val_t(4096));
+// The room for the carried tail and a block. Blocks are read to a page boundary: tail_room is
+// a multiple of a page.
+std::size_t room_bytes(std::size_t block_bytes) {
+  return tail_room + block_bytes + block_slack;
 }
 
 // The room for blocks read on this thread, made at the first need. With little memory the
 // blocks become smaller rather than fail.
-bool ensure_room(PieceReader& reader) {
-  if (reader.room) return true;
-  reader.room = allocate_room(reader.options.block_bytes);
-  if (!reader.room && reader.options.block_bytes > small_block_bytes) {
-    reader.options.block_bytes = small_block_bytes;
-    reader.room = allocate_room(reader.options.block_bytes);
+void ensure_room(PieceReader& reader) {
+  if (reader.room) return;
+  reader.room = os::allocate_pages(room_bytes(reader.options.block_bytes));
+  for (const std::size_t smaller : smaller_block_bytes) {
+    if (reader.room || reader.options.block_bytes <= smaller) break;
+    reader.options.block_bytes = smaller;
+    reader.room = os::allocate_pages(room_bytes(reader.options.block_bytes));
   }
-  if (!reader.room) reader.error = os::out_of_memory();
-  return reader.room != nullptr;
+  if (!reader.room) {
+    // The system has no memory left for a room: blocks of a page, in the reader's own room.
+    reader.options.block_bytes = std::min(reader.options.block_bytes, own_block_bytes);
+    reader.room = reader.own_room;
+  }
 }
 
 bool worth_reading_ahead(PieceReader& reader) {
@@ -80,19 +77,23 @@ void read_here(PieceReader& reader, char* start, Block& block) {
 }
 
 // The data ended short of a block read ahead: plain reads from there on see what has been
-// added since. The tail may lie in a block read ahead: it is moved before those are freed.
-// Reads at an offset may have moved where plain reads go on (os::read_at): the file is set to
-// resume_at once the second thread has ended, so that no read moves it after.
+// added since. The tail may lie in a block read ahead: it is kept aside while those are freed,
+// so that their memory can serve the room of plain reads when memory is short. Reads at an
+// offset may have moved where plain reads go on (os::read_at): the file is set to resume_at
+// once the second thread has ended, so that no read moves it after.
 bool leave_reading_ahead(PieceReader& reader, std::uint64_t resume_at) {
-  if (!ensure_room(reader)) return false;
-  place_tail(reader);
+  char kept_tail[tail_room];
+  if (reader.carried_bytes > 0) std::memcpy(kept_tail, reader.carried_tail, reader.carried_bytes);
+  reader.carried_tail = kept_tail;
   stop_read_ahead(reader.ahead);
   reader.ahead = nullptr;
+  ensure_room(reader);
+  place_tail(reader);
   return os::seek(reader.file, resume_at, reader.error);
 }
 
-// The next block, the carried tail in front. False when there was no memory for it or the
-// file could not be set to where reading goes on.
+// The next block, the carried tail in front. False when the file could not be set to where
+// reading goes on.
 bool next_block(PieceReader& reader, Block& block) {
   if (reader.ahead) {
     AheadBlock ahead_block;
@@ -106,7 +107,7 @@ bool next_block(PieceReader& reader, Block& block) {
     }
     if (!leave_reading_ahead(reader, resume_at)) return false;
   }
-  if (!ensure_room(reader)) return false;
+  ensure_room(reader);
   read_here(reader, place_tail(reader), block);
   return true;
 }
@@ -136,7 +137,7 @@ const char* complete_end(const PieceShape& shape, const char* begin, const char*
 
 }  // namespace
 
-bool open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
+void open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
                  const Options& options, PieceShape shape, BlockStep step) {
   reader.file = file;
   reader.options = options;
@@ -153,7 +154,7 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
                                     reader.options.block_bytes, tail_room, ahead_step,
                                     reader.options.block_looks);
   }
-  if (!reader.ahead && !ensure_room(reader)) return false;
+  if (!reader.ahead) ensure_room(reader);
   // The bytes read before come first, under the same rules as the rest.
   if (first_bytes.size() > sizeof reader.first_bytes) std::abort();
   if (!first_bytes.empty()) std::memcpy(reader.first_bytes, first_bytes.data(), first_bytes.size());
@@ -165,7 +166,6 @@ bool open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   }
   reader.carried_tail = reader.first_bytes;
   reader.carried_bytes = kept;
-  return true;
 }
 
 std::span<const char> sample_ahead(os::File* file, std::span<char> sample) {
@@ -183,7 +183,7 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   Block block;
   if (reader.data_ends_after_tail) {
     // A 0x1A among the first bytes: nothing more is read.
-    if (!ensure_room(reader)) return ReadStatus::failed;
+    ensure_room(reader);
     block = {place_tail(reader), reader.carried_bytes, 0, false, {}};
   } else if (!next_block(reader, block)) {
     return ReadStatus::failed;
@@ -216,7 +216,8 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
 void close_reader(PieceReader& reader) {
   if (reader.ahead) stop_read_ahead(reader.ahead);
   reader.ahead = nullptr;
-  free_room(reader.room);
+  if (reader.room != reader.own_room)
+    os::free_pages(reader.room, room_bytes(reader.options.block_bytes));
   reader.room = nullptr;
 }
 

@@ -18,6 +18,10 @@ constexpr std::size_t default_block_bytes = 256 * 1024;
 // Room in front of a block for the carried tail: an unfinished piece is shorter than the
 // longest piece (4095 bytes), and a CR held by the text-stream rules may join it.
 constexpr std::size_t tail_room = 8192;
+// After a block, room for the byte or two a reader adds at the end of the data.
+constexpr std::size_t block_slack = 64;
+// The block of the reader's own room, the last resort when the system has no memory left.
+constexpr std::size_t own_block_bytes = 4096;
 // Positions that a block step may note in one block: one for each KiB. Where matches come
 // thicker, the caller, which touches most lines then anyway, searches the rest itself.
 constexpr std::size_t default_block_looks = default_block_bytes / 1024;
@@ -68,7 +72,8 @@ struct PieceReader {
   os::File* file;
   Options options;
   PieceShape shape;
-  char* room = nullptr;  // blocks read on the caller's thread
+  char* room = nullptr;  // blocks read on the caller's thread: from the system, or own_room
+  alignas(16) char own_room[tail_room + own_block_bytes + block_slack];
   ReadAhead* ahead = nullptr;
   text::TextStreamState text_state{};
   const char* carried_tail = nullptr;  // the unfinished piece of the block before
@@ -82,9 +87,9 @@ struct PieceReader {
 
 // Sets reader up to read file from where it stands, first_bytes (already read from the
 // file, at most a few bytes) in front. step, if given, is run on every block that is read
-// ahead (not with the text-stream rules, which change the bytes after it). False when there
-// is no memory for a block; error says so.
-bool open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
+// ahead (not with the text-stream rules, which change the bytes after it). With little
+// memory the blocks become smaller, down to a page in the reader's own room.
+void open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
                  const Options& options, PieceShape shape, BlockStep step);
 // The bytes from where file stands on, as many as fit in sample, without moving it: where the
 // file can be read at an offset (none elsewhere, and none on an error, which the reads that

@@ -35,8 +35,16 @@ struct Claim {
   StepNotes notes;
 };
 
-struct RoomsDeleter {
-  void operator()(char* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+}  // namespace
+
+struct ReadAhead;
+
+namespace {
+
+// A ReadAhead lives after its rooms, in memory from the system (os::allocate_pages), so that
+// a lack of memory is answered by reading on one thread.
+struct DestroyReadAhead {
+  void operator()(ReadAhead* ahead) const;
 };
 
 }  // namespace
@@ -49,7 +57,8 @@ struct ReadAhead {
   std::size_t front_bytes;
   BlockStep step;
   std::size_t block_looks;
-  std::unique_ptr<char, RoomsDeleter> memory;
+  char* memory;  // the rooms, then this
+  std::size_t memory_bytes;
   std::mutex mutex;
   std::uint64_t wanted = 0;   // the block the caller takes next; it holds the one before
   std::uint64_t claimed = 0;  // blocks below this one are claimed
@@ -78,6 +87,13 @@ struct ReadAhead {
 };
 
 namespace {
+
+void DestroyReadAhead::operator()(ReadAhead* ahead) const {
+  char* memory = ahead->memory;
+  const std::size_t memory_bytes = ahead->memory_bytes;
+  ahead->~ReadAhead();
+  os::free_pages(memory, memory_bytes);
+}
 
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -186,19 +202,21 @@ FileReads system_reads() {
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
                             std::size_t block_bytes, std::size_t front_bytes, BlockStep step,
                             std::size_t block_looks) {
-  std::unique_ptr<ReadAhead> ahead(new (std::nothrow) ReadAhead);
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
   // The step's positions follow the block.
   const std::size_t looks_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
   const std::size_t room_bytes =
       (looks_at + block_looks * sizeof(std::uint32_t) + 4095) / 4096 * 4096;
-  if (!ahead) return nullptr;
-  ahead->memory.reset(static_cast<char*>(
-      ::operator new[](2 * rooms_per_thread * room_bytes, std::align_val_t(4096), std::nothrow)));
-  if (!ahead->memory) return nullptr;
+  const std::size_t rooms_bytes = 2 * rooms_per_thread * room_bytes;
+  const std::size_t memory_bytes = rooms_bytes + sizeof(ReadAhead);
+  char* memory = os::allocate_pages(memory_bytes);
+  if (!memory) return nullptr;
+  std::unique_ptr<ReadAhead, DestroyReadAhead> ahead(new (memory + rooms_bytes) ReadAhead);
+  ahead->memory = memory;
+  ahead->memory_bytes = memory_bytes;
   for (std::size_t t = 0; t < 2; ++t)
     for (std::size_t r = 0; r < rooms_per_thread; ++r) {
-      char* room = ahead->memory.get() + (t * rooms_per_thread + r) * room_bytes;
+      char* room = ahead->memory + (t * rooms_per_thread + r) * room_bytes;
       ahead->rooms[t][r] = room;
       ahead->room_looks[t][r] = reinterpret_cast<std::uint32_t*>(room + looks_at);
     }
@@ -260,7 +278,7 @@ void stop_read_ahead(ReadAhead* ahead) {
     wake_helper(*ahead);
   }
   ahead->helper.join();
-  delete ahead;
+  DestroyReadAhead{}(ahead);
 }
 
 }  // namespace reader

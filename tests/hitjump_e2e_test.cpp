@@ -466,6 +466,18 @@ TEST(HitjumpFaults, ATightAddressSpaceLimit) {
       support::run("bash", {"-c", "ulimit -v 4000; exec \"$0\" \"$1\"", in.program, path + "#key"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[" + std::to_string(log.size() / 100 + 1) + "]");
+  // Tighter limits: a failure is a status of hitjump's and one line on standard error, never
+  // an abort.
+  for (int limit = 2600; limit <= 3500; limit += limit < 2700 ? 20 : 100) {
+    const auto tight = support::run("bash", {"-c", "ulimit -v " + std::to_string(limit) +
+                                                       "; exec \"$0\" \"$1\"",
+                                             in.program, path + "#key"});
+    if (tight.status == 0 || tight.err.find("cannot allocate TLS") != std::string::npos ||
+        tight.err.find("error while loading shared libraries") != std::string::npos)
+      continue;
+    EXPECT_TRUE(tight.status >= 2 && tight.status <= 6) << limit << ": " << tight.status;
+    EXPECT_LE(std::count(tight.err.begin(), tight.err.end(), '\n'), 1) << limit << ": " << tight.err;
+  }
 }
 
 }  // namespace

@@ -703,4 +703,45 @@ TEST(LinesiftFaults, LinesSelectedBeforeAReadErrorAreWritten) {
   }
 }
 
+// Address-space limits from too small to start up to plenty, the stack as it comes and at 64
+// KiB: every run gives the whole answer, or ends with one line on standard error and status 4,
+// never an abort; and once a limit gives the answer, every larger one does, the reader and
+// the output falling back to smaller buffers before they give up.
+TEST(LinesiftFaults, EveryAddressSpaceLimitThatCanReadTheFileDoes) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
+  if (!support::runs_directly()) GTEST_SKIP() << "ulimit -v applies to the program itself";
+  std::string log;
+  for (int i = 0; log.size() < (5u << 20); ++i) log += "entry " + std::to_string(i) + "\n";
+  const std::string path = support::fixture("limits.log", log);
+  const std::string wide_path = support::fixture("limits16.log", bom + utf16(u"entry\n"));
+  for (const char* stack : {"unlimited", "64"}) {
+    int first_whole = 0;
+    for (int limit = 2400; limit <= 4200; limit += 20) {
+      const std::string limits =
+          std::string("ulimit -s ") + stack + "; ulimit -v " + std::to_string(limit) + "; ";
+      const auto r = support::run(
+          "bash", {"-c", limits + "exec \"$0\" KEY \"$1\" 0", support::linesift_path(), path});
+      const std::string at = std::string("stack ") + stack + ", limit " + std::to_string(limit);
+      if (r.status == 0 && r.out == log) {
+        if (!first_whole) first_whole = limit;
+        continue;
+      }
+      EXPECT_EQ(first_whole, 0) << at << ": fails where " << first_whole << " read the file";
+      // Too little memory for the C library itself, or for the program's arguments.
+      if (r.err.find("error while loading shared libraries") != std::string::npos ||
+          r.err.find("cannot allocate TLS") != std::string::npos)
+        continue;
+      EXPECT_EQ(r.status, 4) << at << ": " << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << at << ": one line: " << r.err;
+      EXPECT_EQ(r.out, "") << at;
+    }
+    EXPECT_NE(first_whole, 0) << stack;
+    const auto r = support::run("bash", {"-c", std::string("ulimit -s ") + stack +
+                                                   "; ulimit -v 3000; exec \"$0\" entry \"$1\"",
+                                         support::linesift_path(), wide_path});
+    EXPECT_EQ(r.out, bom + utf16(u"entry\n")) << stack;
+  }
+}
+
 }  // namespace

@@ -48,7 +48,7 @@ TEST(PieceReader, AFileThatGrowsWhileReadAheadIsReadToItsNewEnd) {
   os::File* file = os::open_file(path.c_str(), error);
   ASSERT_NE(file, nullptr);
   reader::PieceReader input{};
-  ASSERT_TRUE(reader::open_reader(input, file, {}, ahead_always(), {1, 4095}, {}));
+  reader::open_reader(input, file, {}, ahead_always(), {1, 4095}, {});
   reader::PieceRun run;
   ASSERT_EQ(reader::next_pieces(input, run), reader::ReadStatus::pieces);
   std::string read(run.begin, run.end);
@@ -67,7 +67,7 @@ TEST(PieceReader, ClosingWhileTheSecondThreadReadsIsSafe) {
     os::File* file = os::open_file(path.c_str(), error);
     ASSERT_NE(file, nullptr);
     reader::PieceReader input{};
-    ASSERT_TRUE(reader::open_reader(input, file, {}, ahead_always(), {1, 4095}, {}));
+    reader::open_reader(input, file, {}, ahead_always(), {1, 4095}, {});
     reader::PieceRun run;
     EXPECT_EQ(reader::next_pieces(input, run), reader::ReadStatus::pieces);
     reader::close_reader(input);
