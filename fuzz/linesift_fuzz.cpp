@@ -1,6 +1,8 @@
 // linesift's library through one read strategy at one block size, against the plain model.
 // The input, front to back:
-//   byte 0      the strategy: an index into strategies::all()
+//   byte 0      bits 0-6: the strategy, an index into strategies::all(); bit 7: the file
+//               grows while it is read (strategies::Growth), its last third appended once
+//               the first two thirds have been read
 //   bytes 1-2   the block size (see fuzz::block_of)
 //   byte 3      num: an entry of nums below, no num at all, or (past them) the next
 //               (byte 3 - entries) % 13 bytes as its text, cut at a zero byte (empty text
@@ -12,6 +14,7 @@
 //               bytes), so that a short input makes lines of several pieces
 //   the rest    the file's bytes
 // A difference prints the inputs in hex and aborts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{reinterpret_cast<const char*>(data), size};
-  const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
+  const unsigned strategy_choice = in.byte();
+  const strategies::Strategy& strategy = fuzz::strategy_of(strategy_choice & 0x7F);
   const std::size_t block = fuzz::block_of(in.two_bytes());
   const unsigned num_choice = in.byte();
   std::string num;  // empty for none: strategies::run_linesift then passes no num
@@ -78,10 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
   const model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
                                              strategy.text_stream, !strategy.pipe);
-  const model::Answer got = strategies::run_linesift(file, keyword, num, strategy, block);
+  // The file grows past its first two bytes, which linesift reads before the reader starts.
+  const bool grows = (strategy_choice & 0x80) && file.size() > 3;
+  const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);
+  const model::Answer got =
+      grows ? strategies::run_linesift({file.substr(0, grows_at), file.substr(grows_at)}, keyword,
+                                       num, strategy, block)
+            : strategies::run_linesift(file, keyword, num, strategy, block);
   if (got.out == want.out && got.status == want.status) return 0;
 
-  std::fprintf(stderr, "linesift differs from the model: %s, block %zu\n", strategy.name, block);
+  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s\n", strategy.name, block,
+               grows ? ", the file growing" : "");
   fuzz::print_field("keyword", keyword);
   if (!num.empty())
     fuzz::print_field("num", num);
