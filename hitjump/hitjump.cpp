@@ -1,5 +1,6 @@
 #include "hitjump/hitjump.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -128,15 +129,60 @@ FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::st
   return first;
 }
 
-// The settings file's path: beside the program as invoked, or beside the running program
-// when it was invoked by a bare name.
-os::NativeString settings_path(os::NativeView argv0, const text::LeadBytes& lead) {
+// The places where the settings file is looked for, in this order: beside the program as
+// invoked (beside the running program when it was invoked by a bare name), the user's
+// settings folder, the system's. A place the system lacks is left empty. The program's folder
+// is argument 0 up to its last separator, found as the system reads a path.
+std::array<os::NativeString, 3> settings_places(os::NativeView argv0) {
+  const text::LeadBytes lead = os::path_lead_bytes();
   os::NativeString dir(text::directory_part(argv0, os::path_separators, lead));
   if (dir.empty()) {
     const os::NativeString exe = os::executable_path();
     dir = text::directory_part(exe, os::path_separators, lead);
   }
-  return dir + os::to_native(settings_name);
+  const os::NativeString name = os::to_native(settings_name);
+  const os::NativeString user = os::user_config_dir();
+  const os::NativeString system = os::system_config_dir();
+  return {dir + name, user.empty() ? user : user + os::to_native("/hitjump/") + name,
+          system.empty() ? system : system + os::to_native("/") + name};
+}
+
+// The first settings file that opens, or nullptr.
+os::File* open_settings(const std::array<os::NativeString, 3>& places) {
+  for (const os::NativeString& place : places) {
+    if (place.empty()) continue;
+    os::Error ignored;
+    if (os::File* file = os::open_file(place.c_str(), ignored)) return file;
+  }
+  return nullptr;
+}
+
+// "hitjump: no hitjump.ini in A, B or C", the places in the code page.
+std::string places_line(const std::array<os::NativeString, 3>& places) {
+  std::string line = "hitjump: no hitjump.ini in ";
+  std::size_t named = 0, used = 0;
+  for (const os::NativeString& place : places) used += place.empty() ? 0 : 1;
+  for (const os::NativeString& place : places) {
+    if (place.empty()) continue;
+    if (named > 0) line += named + 1 == used ? " or " : ", ";
+    line += os::to_code_page(place);
+    ++named;
+  }
+  return line + "\n";
+}
+
+// --help: the usage line, what hitjump does, and where it looks for its settings here.
+int help(const std::array<os::NativeString, 3>& places) {
+  std::string text =
+      "[usage] hitjump path#keyword\n"
+      "Finds the first line of the file at path that holds keyword (after the last '#'; line 1\n"
+      "when no line does) and starts the command on the first line of hitjump.ini, with the\n"
+      "path in place of %s and the line number in place of %d.\n"
+      "hitjump.ini is the first of these that opens:\n";
+  for (const os::NativeString& place : places)
+    if (!place.empty()) text += "  " + os::to_code_page(place) + "\n";
+  os::Error error;
+  return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }
 
 int finish(std::string_view message, int status) {
@@ -202,6 +248,7 @@ int run(int argc, char** argv) {
   // The argument in the system's own text (wide on Windows), so that any path opens. The
   // keyword is searched in the file's bytes, in the code page; messages name the path there.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
+  if (std::string_view(argv[1]) == "--help") return help(settings_places(args[0]));
   const os::NativeView argument = args[1];
   const std::size_t hash = text::mbs_rfind(argument, os::NativeChar('#'), lead);
   if (hash == os::NativeView::npos) return finish(usage, exit_usage);
@@ -220,8 +267,12 @@ int run(int argc, char** argv) {
         exit_io_error);
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
-  os::File* settings = os::open_file(settings_path(args[0], lead).c_str(), error);
-  if (!settings) return finish("not found hitjump.ini\n", exit_no_settings);
+  const std::array<os::NativeString, 3> places = settings_places(args[0]);
+  os::File* settings = open_settings(places);
+  if (!settings) {
+    os::write_stderr(places_line(places));
+    return finish("not found hitjump.ini\n", exit_no_settings);
+  }
   char first_line[piece_bytes + 1];
   std::string_view pattern;
   const FirstLine first = read_first_line(settings, first_line, pattern, error);

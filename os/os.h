@@ -103,6 +103,14 @@ std::u16string to_utf16(NativeView text);
 
 // The path of the running program.
 NativeString executable_path();
+// Lead bytes for finding the separators of a path: none on POSIX, whose paths are bytes to
+// the system; the system's (ANSI) code page on Windows.
+text::LeadBytes path_lead_bytes();
+// The folder where the user keeps settings: POSIX $XDG_CONFIG_HOME, or $HOME/.config where
+// that is unset or empty; empty on Windows, or when neither is set.
+NativeString user_config_dir();
+// The system's settings folder, as the build names it (/etc); empty on Windows.
+NativeString system_config_dir();
 
 // Starts a program that runs on by itself: not waited for, not attached to this program's
 // input or output. Windows hands command_line to CreateProcessW as it stands; POSIX splits it

@@ -241,6 +241,21 @@ NativeString executable_path() {
   return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
+text::LeadBytes path_lead_bytes() {
+  return text::LeadBytes{};
+}
+
+NativeString user_config_dir() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home && *config_home) return config_home;
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) + "/.config" : std::string();
+}
+
+NativeString system_config_dir() {
+  return LOGTOOLS_SYSCONFDIR;
+}
+
 bool start_command(NativeView command_line, Error& error) {
   const std::vector<std::string> words =
       text::split_command_line(command_line, system_lead_bytes());

@@ -252,6 +252,18 @@ NativeString executable_path() {
   return exe;
 }
 
+text::LeadBytes path_lead_bytes() {
+  return system_lead_bytes();
+}
+
+NativeString user_config_dir() {
+  return {};
+}
+
+NativeString system_config_dir() {
+  return {};
+}
+
 bool start_command(NativeView command_line, Error& error) {
   // Shown as WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the
   // command line, so it gets a copy.

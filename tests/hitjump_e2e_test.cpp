@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,106 @@ TEST(HitjumpCommandLine, MissingFileAndMissingOrEmptySettings) {
   EXPECT_FALSE(fs::exists(empty.dir + "/record.out"));
 }
 
+// A locale whose codeset is code page 932, made for this test run.
+std::vector<std::string> cp932_locale() {
+  return support::made_locale("ja_JP", "WINDOWS-31J");
+}
+
+// hitjump.ini is taken from the first place that opens: beside the program, the user's
+// settings folder ($XDG_CONFIG_HOME, or ~/.config where that is unset or empty), the system's.
+TEST(HitjumpSettings, LookedForBesideTheProgramThenInTheUsersFolder) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
+  const std::string log = support::fixture("places.log", log_text);
+  const Install in = install("places", nullptr);
+  const std::string xdg = support::temp_dir() + "/xdg";
+  const std::string home = support::temp_dir() + "/home";
+  support::fixture("places/rec-xdg", "#!/bin/sh\necho xdg $@ > \"$(dirname \"$0\")/record.out\"\n");
+  support::fixture("places/rec-home", "#!/bin/sh\necho home $@ > \"$(dirname \"$0\")/record.out\"\n");
+  fs::permissions(in.dir + "/rec-xdg", fs::perms::owner_all);
+  fs::permissions(in.dir + "/rec-home", fs::perms::owner_all);
+  fs::create_directories(xdg + "/hitjump");
+  fs::create_directories(home + "/.config/hitjump");
+  support::fixture("xdg/hitjump/hitjump.ini", in.dir + "/rec-xdg %d");
+  support::fixture("home/.config/hitjump/hitjump.ini", in.dir + "/rec-home %d");
+
+  const std::vector<std::string> with_xdg = {"XDG_CONFIG_HOME=" + xdg, "HOME=" + home};
+  const std::vector<std::string> unset_xdg = {"XDG_CONFIG_HOME=", "HOME=" + home};
+  auto r = jump(in, {log + "#gamma"}, {with_xdg});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "xdg 3\n");
+  fs::remove(in.dir + "/record.out");
+  r = jump(in, {log + "#gamma"}, {unset_xdg});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "home 3\n");
+  fs::remove(in.dir + "/record.out");
+  // Beside the program comes first.
+  support::fixture("places/hitjump.ini", in.recorder + " %d");
+  r = jump(in, {log + "#gamma"}, {with_xdg});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[3]");
+  fs::remove(in.dir + "/hitjump.ini");
+  // None: the message as ever, and the places on standard error.
+  fs::remove_all(home);
+  r = jump(in, {log + "#gamma"}, {unset_xdg});
+  EXPECT_EQ(r.out, "not found hitjump.ini\n");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.err, "hitjump: no hitjump.ini in " + in.dir + "/hitjump.ini, " + home +
+                       "/.config/hitjump/hitjump.ini or /etc/hitjump.ini\n");
+}
+
+// The system's place writes /etc/hitjump.ini: it runs in a test of its own that nothing runs
+// beside (LOGTOOLS_ALONE, set by CTest), and only where /etc has no hitjump.ini of its own.
+TEST(HitjumpSettings, LookedForInTheSystemsFolderLast) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
+  if (!std::getenv("LOGTOOLS_ALONE")) GTEST_SKIP() << "runs alone: writes /etc/hitjump.ini";
+  const std::string system = "/etc/hitjump.ini";
+  if (fs::exists(system) || access("/etc", W_OK) != 0)
+    GTEST_SKIP() << "/etc/hitjump.ini exists, or /etc cannot be written";
+  const std::string log = support::fixture("system.log", log_text);
+  const Install in = install("system-settings", nullptr);
+  std::ofstream(system) << in.recorder << " %d\n";
+  const auto r = jump(in, {log + "#beta"});
+  fs::remove(system);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[2]");
+}
+
+// Argument 0 is split at its last '/' byte, as the system reads a path: under Shift_JIS a
+// folder name that ends in a lead byte does not hide the separator.
+TEST(HitjumpSettings, TheProgramsFolderEndsAtItsLastSlashByte) {
+  if (!support::runs_directly()) GTEST_SKIP() << "bash's exec -a sets argument 0";
+  const std::string log = support::fixture("lead-folder.log", log_text);
+  const Install in = install("lead-folder", nullptr);
+  support::fixture("lead-folder/hitjump.ini", "/bin/false beside the running program\n");
+  const std::string folder = in.dir + "/sub\x81";
+  fs::create_directories(folder);
+  support::fixture("lead-folder/sub\x81/hitjump.ini", in.recorder + " %d");
+  support::Options options;
+  options.env = cp932_locale();
+  options.cwd = in.dir;
+  const auto r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", "sub\x81/hitjump",
+                                       in.program, log + "#gamma"},
+                              options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[3]");
+}
+
+TEST(HitjumpCommandLine, HelpWithoutThePause) {
+  const Install in = install("help", nullptr);
+  const auto started = std::chrono::steady_clock::now();
+  const auto r = jump(in, {"--help"});
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(text("[usage] hitjump path#keyword\n"), 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("hitjump.ini"), std::string::npos) << r.out;
+  if (!support::windows_build()) {
+    EXPECT_NE(r.out.find(support::temp_dir() + "/no-settings-here/hitjump/hitjump.ini"),
+              std::string::npos)
+        << r.out;
+  }
+  EXPECT_LT(elapsed, std::chrono::milliseconds(450));
+}
+
 struct LineCase {
   const char* name;
   std::string file;
@@ -140,11 +241,6 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
     const std::string line = std::to_string(c.line);
     EXPECT_EQ(in.record(), "[" + line + "]") << c.name;
   }
-}
-
-// A locale whose codeset is code page 932, made for this test run.
-std::vector<std::string> cp932_locale() {
-  return support::made_locale("ja_JP", "WINDOWS-31J");
 }
 
 TEST(HitjumpSearch, NoMatchAtATrailByteUnderCodePage932) {

@@ -147,6 +147,9 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   // test names a locale. An entry of the test's replaces an inherited one of the same name.
   std::vector<std::string> wanted = options.env;
   if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
+  // Nor do the caller's settings: the user's settings folder is an empty one of the test
+  // run's, unless the test names one.
+  wanted.insert(wanted.begin(), "XDG_CONFIG_HOME=" + temp_dir() + "/no-settings-here");
   auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   auto replaced = [&](const std::string& entry) {
     const std::string name = name_of(entry);

@@ -15,7 +15,9 @@ struct Result {
 };
 
 struct Options {
-  std::vector<std::string> env{};  // NAME=value entries added to the environment
+  // NAME=value entries added to the environment. Programs run in C.UTF-8 (natively) and with
+  // an empty folder as the user's settings folder (XDG_CONFIG_HOME) unless these say otherwise.
+  std::vector<std::string> env{};
   std::string stdin_path = "/dev/null";
   // Where standard output goes, not read back; a temporary file when empty.
   std::string stdout_path{};
