@@ -10,7 +10,9 @@ add_compile_options(
   "$<${release}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2;-fstack-protector-strong>"
   -Wformat -Werror=format-security)
 if(WIN32)
-  add_link_options("$<${release}:LINKER:--dynamicbase,--nxcompat,--high-entropy-va>")
+  # The stack protector and fortified calls come from libssp there: the driver links it in
+  # when the option is on the link line too.
+  add_link_options("$<${release}:-fstack-protector-strong;LINKER:--dynamicbase,--nxcompat,--high-entropy-va>")
 else()
   add_compile_options("$<${release}:-fstack-clash-protection;-fPIE>")
   add_link_options("$<${release}:-pie;LINKER:-z,relro,-z,now>")
