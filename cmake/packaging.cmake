@@ -1,13 +1,13 @@
 # Installation and packages, made with cpack in a build folder:
 # - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, and
 #   README, sample settings, copyright and changelog in share/doc/linesift-hitjump/.
-# - Windows (the mingw-w64 build): a .zip with the two programs, the manual pages as text, the
-#   README and the sample settings in one folder.
+# - Windows (the mingw-w64 build): a .zip with the two programs, the manual pages and the
+#   licence as text with CR LF line ends, the README and the sample settings in one folder.
 # Debian already has a package called logtools: the package is named after its programs.
 set(CPACK_PACKAGE_NAME linesift-hitjump)
 set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
 include(GNUInstallDirs)
-set(LOGTOOLS_MAINTAINER
+set(LINESIFT_HITJUMP_MAINTAINER
   "Seed 45d97b76 maintainers <maintainers@users.noreply.c-seed-45d97b76.example>"
   CACHE STRING "Maintainer named in the .deb")
 set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
@@ -37,7 +37,15 @@ if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
   install(FILES examples/hitjump.ini DESTINATION examples)
-  # The manual pages as plain UTF-8 text, formatted by the build machine's groff.
+  # The licence and the manual pages as text that Notepad shows as intended (CR LF, ASCII
+  # hyphens); the pages are formatted by the build machine's groff.
+  set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE
+      -DOUTPUT=${CMAKE_BINARY_DIR}/LICENSE.txt -P ${windows_text}
+    DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${windows_text} VERBATIM)
+  list(APPEND made_files ${CMAKE_BINARY_DIR}/LICENSE.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
   find_program(GROFF groff)
   if(man_pages AND NOT GROFF)
     message(WARNING "groff not found: the .zip will lack the manual pages")
@@ -45,15 +53,31 @@ if(WIN32)
   endif()
   foreach(page IN LISTS man_pages)
     set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
-    make_file(${CMAKE_BINARY_DIR}/man/${page}.txt ${source}
-      ${GROFF} -man -Tutf8 -P-cbou ${source} | cat -s)
-    install(FILES ${CMAKE_BINARY_DIR}/man/${page}.txt DESTINATION .)
+    set(output ${CMAKE_BINARY_DIR}/man/${page}.txt)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${output} -DGROFF=${GROFF}
+        -P ${windows_text}
+      DEPENDS ${source} ${windows_text} VERBATIM)
+    list(APPEND made_files ${output})
+    install(FILES ${output} DESTINATION .)
   endforeach()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
 else()
   install(TARGETS linesift hitjump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md ${debian}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # Debian's machine-readable copyright file: cmake/debian/copyright, then the licence's
+  # terms from LICENSE (from "Permission" on) as the text of its License field.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${debian}/copyright ${CMAKE_SOURCE_DIR}/LICENSE)
+  file(READ ${debian}/copyright copyright)
+  file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+  string(FIND "${licence}" "Permission" terms_start)
+  string(SUBSTRING "${licence}" ${terms_start} -1 terms)
+  string(STRIP "${terms}" terms)
+  string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
+  string(REPLACE "\n" "\n " terms "${terms}")
+  file(WRITE ${CMAKE_BINARY_DIR}/copyright "${copyright} ${terms}\n")
+  install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Manual pages and changelog compressed as Debian wants: gzip -9, without a time stamp.
   foreach(page IN LISTS man_pages)
@@ -71,7 +95,7 @@ else()
 endif()
 add_custom_target(package_files ALL DEPENDS ${made_files})
 
-set(CPACK_PACKAGE_CONTACT "${LOGTOOLS_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${LINESIFT_HITJUMP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyword line filter and editor launcher for text logs")
 set(CPACK_PACKAGE_DESCRIPTION [[
 linesift writes the lines of a file that contain a keyword: all of them,

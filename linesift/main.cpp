@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("linesift %s\n", logtools::version);
+    std::printf("linesift %s\n%s\n", logtools::version, logtools::licence_line);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   return linesift::run(argc, argv);

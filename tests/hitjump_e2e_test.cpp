@@ -471,7 +471,7 @@ TEST(HitjumpLaunch, SettingsFileBesideTheProgramFoundThroughPath) {
 }
 
 bool have_strace() {
-  return support::runs_directly() && fs::exists("/usr/bin/strace");
+  return (support::runs_directly() || support::under_qemu()) && fs::exists("/usr/bin/strace");
 }
 
 TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
@@ -483,14 +483,17 @@ TEST(HitjumpFaults, AReadErrorIsReportedAndStartsNothing) {
   const std::string path = support::fixture("eio.log", log + "key\n");
   const Install in = install_with("eio", "rec %d\n");
   // Every read from the third on fails: read-ahead's pread64, and the plain read on one
-  // processor.
+  // processor. Under qemu-user only the reads of the file count: qemu and the loader read
+  // libraries of their own.
   for (const char* call : {"pread64", "read"}) {
     fs::remove(in.dir + "/record.out");
     const bool plain = std::string_view(call) == "read";
-    const auto r = support::run(
-        plain ? "taskset" : "env",
-        {plain ? "0x1" : "--", "strace", "-f", "-qq", "-o", "/dev/null", "-e",
-         std::string("inject=") + call + ":error=EIO:when=3+", in.program, path + "#key"});
+    std::vector<std::string> args = {plain ? "0x1" : "--", "strace", "-f", "-qq", "-o",
+                                     "/dev/null", "-e",
+                                     std::string("inject=") + call + ":error=EIO:when=3+"};
+    if (support::under_qemu()) args.insert(args.end(), {"-P", path, std::getenv("TEST_RUNNER")});
+    args.insert(args.end(), {in.program, path + "#key"});
+    const auto r = support::run(plain ? "taskset" : "env", args, {.host = true});
     EXPECT_EQ(r.status, 6) << call;
     EXPECT_EQ(r.out, "") << call;
     EXPECT_EQ(r.err, "hitjump: cannot read " + path + ": Input/output error\n") << call;
@@ -532,19 +535,23 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
 }
 
 TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
-  if (!support::runs_directly()) GTEST_SKIP() << "bash's exec -a sets argument 0";
+  if (support::windows_build()) GTEST_SKIP() << "bash's exec -a sets argument 0";
   const std::string path = support::fixture("argv0.log", "a\nkey\n");
   const Install in = install("argv0", nullptr);
   support::fixture("argv0/hitjump.ini", in.recorder + " %d");
+  // bash's exec -a sets argument 0; qemu-user passes on the one that QEMU_ARGV0 names.
+  auto run_as = [&](const std::string& argument0) {
+    if (support::under_qemu())
+      return support::run(in.program, {path + "#key"}, {{"QEMU_ARGV0=" + argument0}});
+    return support::run(
+        "bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", argument0, in.program, path + "#key"});
+  };
   // With a directory that cannot exist, there is no settings file; without one, the running
   // program's folder holds it.
-  const std::string with_dir = "/" + std::string(5000, 'd') + "/hitjump";
-  auto r = support::run(
-      "bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", with_dir, in.program, path + "#key"});
+  auto r = run_as("/" + std::string(5000, 'd') + "/hitjump");
   EXPECT_EQ(r.out, "not found hitjump.ini\n");
   EXPECT_EQ(r.status, 4);
-  r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", std::string(5000, 'h'),
-                            in.program, path + "#key"});
+  r = run_as(std::string(5000, 'h'));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[2]");
 }

@@ -436,7 +436,25 @@ TEST(LinesiftStreams, FailedWriteIsAnErrorNotSuccess) {
 }
 
 bool have_strace() {
-  return support::runs_directly() && access("/usr/bin/strace", X_OK) == 0;
+  return (support::runs_directly() || support::under_qemu()) &&
+         access("/usr/bin/strace", X_OK) == 0;
+}
+
+// strace, set to make every call named in calls from the third on fail with EIO, running the
+// program under test with args. Under qemu-user only the calls on the file at path count:
+// qemu and the loader read libraries of their own.
+support::Result run_with_failing_reads(std::vector<std::string> way, const std::string& calls,
+                                       const std::string& path,
+                                       std::vector<std::string> args,
+                                       const support::Options& options = {}) {
+  way.insert(way.end(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e",
+                         "inject=" + calls + ":error=EIO:when=3+"});
+  if (support::under_qemu()) way.insert(way.end(), {"-P", path, std::getenv("TEST_RUNNER")});
+  way.push_back(support::linesift_path());
+  way.insert(way.end(), args.begin(), args.end());
+  support::Options host = options;
+  host.host = true;
+  return support::run(way[0], std::vector<std::string>(way.begin() + 1, way.end()), host);
 }
 
 TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
@@ -446,35 +464,31 @@ TEST(LinesiftFaults, AReadErrorInTheMiddleIsAnError) {
   std::string log;
   for (int i = 0; i < 200000; ++i) log += "line " + std::to_string(i) + "\n";
   const std::string path = support::fixture("eio.log", log);
-  // Read ahead (pread64), read on one thread, and from a pipe: every read from the third on
-  // fails.
-  const std::vector<std::vector<std::string>> ways = {
-      {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "inject=pread64:error=EIO:when=3+"},
-      {"taskset", "-c", "0", "strace", "-f", "-qq", "-o", "/dev/null", "-e",
-       "inject=read:error=EIO:when=3+"},
+  // Read ahead (pread64), read on one thread, and from standard input: every read from the
+  // third on fails.
+  struct Way {
+    std::vector<std::string> prefix;
+    std::string calls;
   };
-  for (const auto& way : ways) {
-    std::vector<std::string> args(way.begin() + 1, way.end());
-    args.insert(args.end(), {support::linesift_path(), "line", path});
-    const auto r = support::run(way[0], args);
-    EXPECT_EQ(r.status, 4) << way.back();
-    EXPECT_EQ(r.err, "linesift: cannot read " + path + ": Input/output error\n") << way.back();
-    EXPECT_LT(r.out.size(), log.size()) << way.back();
+  for (const Way& way : {Way{{}, "pread64"}, Way{{"taskset", "-c", "0"}, "read"}}) {
+    const auto r = run_with_failing_reads(way.prefix, way.calls, path, {"line", path});
+    EXPECT_EQ(r.status, 4) << way.calls;
+    EXPECT_EQ(r.err, "linesift: cannot read " + path + ": Input/output error\n") << way.calls;
+    EXPECT_LT(r.out.size(), log.size()) << way.calls;
   }
-  const auto r =
-      support::run("strace",
-                   {"-f", "-qq", "-o", "/dev/null", "-e", "inject=read:error=EIO:when=3+",
-                    support::linesift_path(), "line", "/dev/stdin"},
-                   {{}, path, "", ""});
+  // Under qemu-user, where only the calls on the file count, reading ahead's pread64 fails too.
+  const auto r = run_with_failing_reads({}, support::under_qemu() ? "read,pread64" : "read", path,
+                                        {"line", "/dev/stdin"}, {{}, path, "", ""});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "linesift: cannot read /dev/stdin: Input/output error\n");
 }
 
 TEST(LinesiftFaults, AClosedStandardOutputIsAnError) {
-  if (!support::runs_directly()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
+  if (support::windows_build()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
   const std::string path = support::fixture("closed-out.log", "x\n");
-  const auto r =
-      support::run("sh", {"-c", "exec \"$0\" x \"$1\" >&-", support::linesift_path(), path});
+  const auto r = support::run(
+      "sh", {"-c", "exec $TEST_RUNNER \"$0\" x \"$1\" >&-", support::linesift_path(), path},
+      {.host = true});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "linesift: cannot write to standard output: Bad file descriptor\n");
 }

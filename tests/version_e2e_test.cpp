@@ -1,5 +1,5 @@
-// --version, alone on the command line, of both programs; in every other argument shape it is
-// an ordinary argument.
+// --version, alone on the command line, of both programs: the version, then the licence; in
+// every other argument shape it is an ordinary argument.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,12 +23,15 @@ struct VersionCase {
   int status;
 };
 
+const std::string licence_line =
+    "Copyright (c) 2026 The linesift-hitjump authors; released under the MIT licence.\n";
+
 TEST(Version, OnlyAsTheSoleArgument) {
   const std::string version = LOGTOOLS_VERSION;
   const std::string log = support::fixture("version.log", "a\nrun --version now\nb\n");
   const std::vector<VersionCase> cases = {
-      {"linesift", false, {"--version"}, "linesift " + version + "\n", 0},
-      {"hitjump", true, {"--version"}, "hitjump " + version + "\n", 0},
+      {"linesift", false, {"--version"}, "linesift " + version + "\n" + licence_line, 0},
+      {"hitjump", true, {"--version"}, "hitjump " + version + "\n" + licence_line, 0},
       {"linesift-keyword", false, {"--version", log}, "run --version now\n", 0},
       {"linesift-keyword-num", false, {"--version", log, "2"}, "", 1},
       {"linesift-other-option", false, {"--versions"}, linesift_usage, 2},
