@@ -50,8 +50,7 @@ void check_find_line(fuzz::Input in) {
   std::string file;
   for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
   const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
-  const std::int64_t want =
-      model::hitjump_line(file, keyword, lead, strategy.text_stream, !strategy.pipe);
+  const std::int64_t want = strategies::model_find_line(file, keyword, lead, strategy);
   const std::int64_t got = strategies::run_find_line(file, keyword, lead, strategy, block);
   if (got == want) return;
   std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",
