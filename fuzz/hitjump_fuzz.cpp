@@ -37,9 +37,10 @@ const char* const kernel_names[] = {"portable kernel", "SSE2 kernel", "AVX2 kern
 
 // 1. The line that hitjump finds, through one read strategy at one block size.
 //    byte 1: the strategy; bytes 2-3: the block size; byte 4: the code page; byte 5: the
-//    keyword's length (0 to 16), then its bytes, cut at a zero byte; byte after: how many
-//    times more (0 to 63) the rest is written while the file is under 8000 bytes, for lines
-//    of several pieces from a short input; the rest: the file.
+//    keyword's length (0 to 16), then its bytes, cut at a zero byte (read as UTF-8 for a
+//    UTF-16LE file); byte after: how many times more (0 to 63) the rest is written while the
+//    file is under 8000 bytes, for long lines and lines that cross many blocks from a short
+//    input; the rest: the file (UTF-16LE when it begins with FF FE).
 void check_find_line(fuzz::Input in) {
   const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
   const std::size_t block = fuzz::block_of(in.two_bytes());
@@ -50,8 +51,7 @@ void check_find_line(fuzz::Input in) {
   std::string file;
   for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
   const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
-  const std::int64_t want =
-      model::hitjump_line(file, keyword, lead, strategy.text_stream, !strategy.pipe);
+  const std::int64_t want = strategies::model_find_line(file, keyword, lead, strategy);
   const std::int64_t got = strategies::run_find_line(file, keyword, lead, strategy, block);
   if (got == want) return;
   std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",

@@ -222,10 +222,11 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
       {"empty-keyword", log_text, "", 1},
       {"last-line-unterminated", "a\nb\nlast", "last", 3},
       {"case-distinguished", "KEY\nkey\n", "key", 2},
-      // A line of 1023 + 4 bytes is two lines: the keyword sits in the second piece.
-      {"pieces", "s\n" + a1023 + "key\nkey\n", "key", 3},
-      // A keyword cut by a piece boundary is not found there.
-      {"spanning", "s\n" + std::string(1021, 'a') + "key\n", "key", 1},
+      // Lines end only at a line feed: a line of 1023 + 4 bytes is one line.
+      {"long-line", "s\n" + a1023 + "key\nkey\n", "key", 2},
+      {"after-a-5000-byte-line", "s\n" + std::string(5000, 'a') + "\nkey\n", "key", 3},
+      // The keyword across byte 1023 of a line.
+      {"across-byte-1023", "s\n" + std::string(1021, 'a') + "key\n", "key", 2},
       {"after-zero-byte", std::string("a\0key\nkey\n", 10), "key", 2},
       {"read-ahead", ahead, "key", static_cast<int>(ahead_line)},
       // Read to the end, which is a block's end: the read after the last block finds nothing.
@@ -252,6 +253,47 @@ TEST(HitjumpSearch, NoMatchAtATrailByteUnderCodePage932) {
   if (!support::windows_build()) options.env = cp932_locale();
   EXPECT_EQ(jump(in, {path + "#A"}, options).status, 0);
   EXPECT_EQ(in.record(), "[3]");
+}
+
+TEST(HitjumpSearch, NoMatchAtATrailByteDeepInALineUnderCodePage932) {
+  // 3000 bytes into the line, 0x83 0x41 is one character whose second byte is 'A'; the 'A'
+  // after the line's 1500 characters of two bytes is the first 'A' of its own.
+  std::string sjis;
+  for (int i = 0; i < 1500; ++i) sjis += "\x83\x83";
+  const std::string path = support::fixture(
+      "sjis.log", "s\n" + sjis + "\x83\x41 x\n" + sjis + "A\n");
+  const Install in = install("sjis", nullptr);
+  support::fixture("sjis/hitjump.ini", in.recorder + " %d");
+  support::Options options;
+  if (!support::windows_build()) options.env = cp932_locale();
+  EXPECT_EQ(jump(in, {path + "#A"}, options).status, 0);
+  EXPECT_EQ(in.record(), "[3]");
+}
+
+TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
+  // Behind FF FE: a line of 3000 units first, then the keyword, a Japanese word, whose units'
+  // bytes also stand, a unit apart, in the long line. A U+FEFF that begins a line is not
+  // text; the keyword is the argument as the system has it.
+  const std::u16string word = u"\u30A8\u30E9\u30FC";  // エラー
+  std::u16string units = u"\uFEFFstart\n" + std::u16string(3000, u'a') + u"\n";
+  units += u"\uA800\uE930\uFC30\u0030\n";  // the word's bytes, one byte off the units
+  units += u"\uFEFFx " + word + u"\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t u : units) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  const std::string path = support::fixture("utf16.log", bytes);
+  const Install in = install("utf16", nullptr);
+  support::fixture("utf16/hitjump.ini", in.recorder + " %d");
+  const std::string keyword = "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC";  // UTF-8
+  fs::remove(in.dir + "/record.out");
+  EXPECT_EQ(jump(in, {path + "#" + keyword}).status, 0);
+  EXPECT_EQ(in.record(), "[4]");
+  // An empty keyword: the first line whose text is not empty.
+  fs::remove(in.dir + "/record.out");
+  EXPECT_EQ(jump(in, {path + "#"}).status, 0);
+  EXPECT_EQ(in.record(), "[1]");
+  fs::remove(in.dir + "/record.out");
+  EXPECT_EQ(jump(in, {path + "#absent"}).status, 0);
+  EXPECT_EQ(in.record(), "[1]");
 }
 
 TEST(HitjumpSearch, SplitsAtTheLastHash) {

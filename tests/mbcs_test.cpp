@@ -23,6 +23,40 @@ TEST(CharacterAwareSearch, NeverMatchesAtATrailByte) {
   EXPECT_EQ(text::mbs_find("ab\x83", "\x83", cp932), 2u);
 }
 
+TEST(CharacterAwareSearch, ACharacterStartFollowsFromTheLeadBytesBeforeIt) {
+  const auto cp932 = text::lead_bytes_of_code_page(932);
+  // Each case: the bytes before the position, and whether it begins a character.
+  const struct {
+    std::string before;
+    bool start;
+  } cases[] = {
+      {"", true},
+      {"a", true},
+      {"\x83", false},
+      {"\x83\x83", true},
+      {"a\x83\x83\x83", false},
+      {"\x83\x41", true},           // 'A' is no lead byte: the run is empty
+      {"\x83\x83\n\x83", false},     // a line feed ends the run
+      {std::string("\x83\0\x83\x83", 4), true},
+  };
+  for (const auto& c : cases) {
+    const char* begin = c.before.data();
+    const char* at = begin + c.before.size();
+    EXPECT_EQ(text::at_char_start(begin, at, cp932, false), c.start) << c.before;
+    // Lead bytes in front of begin count only where the run reaches begin.
+    const bool reaches = c.before.find_first_of(std::string("\nA\0a", 5)) == std::string::npos;
+    EXPECT_EQ(text::at_char_start(begin, at, cp932, true), reaches ? !c.start : c.start)
+        << c.before;
+    EXPECT_TRUE(text::at_char_start(begin, at, text::LeadBytes{}, false)) << c.before;
+  }
+  // The same rule as a walk over the characters from a line's start, at every byte.
+  const std::string line = "\x83\x83\x83" "a\x83\x83\x83\x83" "b\x81";
+  for (std::size_t at = 0, walk = 0; at < line.size(); ++at) {
+    if (walk < at) walk += text::char_length(line, walk, cp932);
+    EXPECT_EQ(text::at_char_start(line.data(), line.data() + at, cp932, false), walk == at) << at;
+  }
+}
+
 TEST(CharacterAwareSearch, EmptyKeywordIsFoundOnlyInNonEmptyText) {
   const auto cp932 = text::lead_bytes_of_code_page(932);
   EXPECT_EQ(text::mbs_find("abc", "", cp932), 0u);

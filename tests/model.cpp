@@ -46,6 +46,21 @@ Text select(const std::vector<Text>& texts, const std::vector<bool>& holds, std:
 
 }  // namespace
 
+namespace {
+
+// The units of a file behind FF FE: an odd last byte is a unit with a high byte of 0.
+std::u16string utf16_units(const std::string& file) {
+  std::u16string units;
+  for (std::size_t i = 2; i < file.size(); i += 2) {
+    const unsigned char low = static_cast<unsigned char>(file[i]);
+    const unsigned char high = i + 1 < file.size() ? static_cast<unsigned char>(file[i + 1]) : 0;
+    units += static_cast<char16_t>(low | high << 8);
+  }
+  return units;
+}
+
+}  // namespace
+
 std::string utf16_bytes(std::u16string_view units) {
   std::string bytes;
   for (char16_t u : units) {
@@ -59,12 +74,7 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
                 std::int32_t counter, bool text_stream, bool disk) {
   std::string out;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
-    std::u16string units;
-    for (std::size_t i = 2; i < file.size(); i += 2) {
-      const unsigned char low = static_cast<unsigned char>(file[i]);
-      const unsigned char high = i + 1 < file.size() ? static_cast<unsigned char>(file[i + 1]) : 0;
-      units += static_cast<char16_t>(low | high << 8);
-    }
+    const std::u16string units = utf16_units(file);
     std::vector<std::u16string> texts;
     std::vector<bool> holds;
     for (std::u16string piece : pieces_of(units, 2047)) {
@@ -98,12 +108,23 @@ std::size_t find_at_boundary(const std::string& text, const std::string& key,
 }
 
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
-                          const text::LeadBytes& lead, bool text_stream, bool disk) {
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+                          const std::u16string& key16, const text::LeadBytes& lead,
+                          bool text_stream, bool disk) {
   std::int64_t line = 0;
-  for (const std::string& piece : pieces_of(bytes, 1023)) {
+  if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
+    const std::u16string units = utf16_units(file);
+    for (std::u16string text : pieces_of(units, units.size() + 1)) {
+      ++line;
+      if (text[0] == 0xFEFF) text.erase(0, 1);
+      text = text.substr(0, text.find(u'\0'));
+      if (key16.empty() ? !text.empty() : text.find(key16) != std::u16string::npos) return line;
+    }
+    return 0;
+  }
+  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+  for (const std::string& text : pieces_of(bytes, bytes.size() + 1)) {
     ++line;
-    if (find_at_boundary(piece.substr(0, piece.find('\0')), keyword, lead) != std::string::npos)
+    if (find_at_boundary(text.substr(0, text.find('\0')), keyword, lead) != std::string::npos)
       return line;
   }
   return 0;

@@ -32,10 +32,12 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
 std::size_t find_at_boundary(const std::string& text, const std::string& key,
                              const text::LeadBytes& lead);
 
-// hitjump's line: the first piece (1023 bytes at most) whose text holds the keyword at a
-// character boundary, counting from 1; 0 when none does.
+// hitjump's line: the first line (up to and including a line feed, of any length) whose text
+// holds the keyword, counting from 1; 0 when none does. Byte text: keyword at a character
+// boundary. UTF-16LE behind FF FE: key16, a U+FEFF at a line's start dropped.
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
-                          const text::LeadBytes& lead, bool text_stream, bool disk);
+                          const std::u16string& key16, const text::LeadBytes& lead,
+                          bool text_stream, bool disk);
 
 // The inverse of text::split_command_line: one command line that splits back into words
 // (every word quoted; backslashes doubled only where a quote follows them).

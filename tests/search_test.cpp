@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -141,6 +142,26 @@ TEST(FindBytes, KeywordWhoseRareByteIsCommonInTheText) {
   }
   const std::string text(5000, 'Z');
   EXPECT_EQ(find_bytes(text.data(), text.data() + text.size(), std::string_view("ZQ")), nullptr);
+}
+
+TEST(CountLineFeeds, AgreesWithANaiveCountWithEveryKernel) {
+  // Lengths around a vector, and past the 255 vectors that one kernel call counts.
+  std::mt19937 random(18);
+  for (const std::size_t size : {0, 1, 15, 16, 17, 33, 64, 4079, 4080, 8161, 70000}) {
+    std::string text(size, 'x');
+    for (char& c : text) c = random() % 3 == 0 ? '\n' : static_cast<char>(random());
+    for (std::size_t from = 0; from < std::min<std::size_t>(size, 3); ++from) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n'));
+      for (const text::Kernel kind : kernels_here())
+        ASSERT_EQ(text::count_line_feeds(text.data() + from, text.data() + size, kind), want)
+            << size << " " << from;
+      ASSERT_EQ(text::count_line_feeds(text.data() + from, text.data() + size), want);
+    }
+  }
+  // UTF-16 units: only U+000A counts, not a 0x0A byte in another unit.
+  const std::u16string units = u"a\n\u0A0A\n\u0A00b";
+  EXPECT_EQ(text::count_line_feeds(units.data(), units.data() + units.size()), 2u);
 }
 
 TEST(CountPieces, LineFeedsAndLongLines) {

@@ -11,6 +11,7 @@
 
 #include "hitjump/hitjump.h"
 #include "linesift/linesift.h"
+#include "text/utf16.h"
 
 namespace strategies {
 
@@ -141,12 +142,22 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   return {out + err, status};
 }
 
+std::u16string widened(const std::string& keyword) {
+  return std::u16string(keyword.begin(), keyword.end());
+}
+
+// hitjump's keyword for UTF-16 text as the Linux build converts it under a UTF-8 locale.
+std::u16string hitjump_wide_keyword(const std::string& keyword) {
+  return text::utf8_to_utf16(keyword);
+}
+
 std::int64_t find_line_with(const std::string& path, const std::string& keyword,
                             const text::LeadBytes& lead, const reader::Options& options) {
   os::Error error;
   os::File* input = os::open_file(path.c_str(), error);
   if (!input) std::abort();
-  const hitjump::LineSearch search = hitjump::find_line(input, keyword, lead, options);
+  const hitjump::LineSearch search =
+      hitjump::find_line(input, keyword, hitjump_wide_keyword(keyword), lead, options);
   os::close(input);
   return search.failed ? -1 : search.line;
 }
@@ -175,8 +186,14 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              std::int32_t counter, const Strategy& strategy) {
-  return model::linesift(file, keyword, std::u16string(keyword.begin(), keyword.end()), counter,
-                         strategy.text_stream, !strategy.pipe);
+  return model::linesift(file, keyword, widened(keyword), counter, strategy.text_stream,
+                         !strategy.pipe);
+}
+
+std::int64_t model_find_line(const std::string& file, const std::string& keyword,
+                             const text::LeadBytes& lead, const Strategy& strategy) {
+  return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), lead, strategy.text_stream,
+                             !strategy.pipe);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,

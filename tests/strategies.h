@@ -35,6 +35,11 @@ model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
                            std::size_t block_bytes);
 
+// The model's line for what the strategy reads; a UTF-16 file is searched for the keyword
+// read as UTF-8, as run_find_line passes it.
+std::int64_t model_find_line(const std::string& file, const std::string& keyword,
+                             const text::LeadBytes& lead, const Strategy& strategy);
+
 // hitjump's line search on file's bytes; -1 when it failed.
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            const text::LeadBytes& lead, const Strategy& strategy,

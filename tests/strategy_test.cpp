@@ -112,28 +112,51 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   std::mt19937 rng(932);
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
   const std::string a1023(1023, 'a');
+  // A run of lead bytes before a hit, deep in a line: whether the hit begins a character
+  // depends on the parity of the run alone.
+  const std::string leads(2999, '\x83');
   const std::vector<Case> cases = {
-      {"second-piece", a1023 + "k\n", "k"},
+      {"long-line", a1023 + "k\n", "k"},
+      {"after-a-long-line", std::string(5000, 'a') + "\nk", "k"},
       {"spanning", std::string(1022, 'a') + "key\nkey", "key"},
+      {"spanning-long", std::string(9000, 'a') + "key" + std::string(9000, 'a') + "\n", "key"},
       {"trail-byte", "\x83k\nk\n", "k"},
+      {"trail-byte-deep", "x" + leads + "k\n" + leads + "\x83k\n", "k"},
       {"crlf", "a\r\nb\r\r\nk\r\n", "\rk"},
       {"none", "a\nb\n", "k"},
+      {"across-lines", "ab\nab\n", "b\na"},
+      {"ends-in-line-feed", "k\rk\nk\n", "k\n"},
+      {"zero-byte-long", std::string(3000, 'a') + '\0' + "key\n" + std::string(3000, 'b') + "key",
+       "key"},
       {"empty-keyword", "\n\na", ""},
+      {"empty-keyword-zero-bytes", std::string("\0a\n\0\nb", 7), ""},
+      {"utf16",
+       "\xFF\xFE" + model::utf16_bytes(u"a\n" + std::u16string(3000, u'a') + u"\nb k\n"), "k"},
+      {"utf16-mark", "\xFF\xFE" + model::utf16_bytes(u"\uFEFFk\n\uFEFF\uFEFFk\n"),
+       "\xEF\xBB\xBFk"},
+      {"utf16-zero-unit",
+       "\xFF\xFE" + model::utf16_bytes(std::u16string(u"ab\0k\n\u4E0Bk\n", 8)), "k"},
+      {"utf16-unit-bounds", "\xFF\xFE" + model::utf16_bytes(u"\u6B00\u6B00\n\u006Bx"), "k"},
+      {"utf16-spanning", "\xFF\xFE" + model::utf16_bytes(std::u16string(5000, u'a') + u"key\n"),
+       "key"},
+      {"utf16-empty-keyword",
+       "\xFF\xFE" + model::utf16_bytes(std::u16string(u"\0\n\uFEFF\0\n\uFEFF\n", 7)), ""},
+      {"utf16-odd-end", "\xFF\xFE" + model::utf16_bytes(u"a\nb") + "k", "k"},
   };
   for (const Strategy& strategy : strategies::all()) {
     for (const std::size_t block : strategies::block_sizes()) {
       for (const Case& c : cases) {
-        const std::int64_t want =
-            model::hitjump_line(c.file, c.keyword, cp932, strategy.text_stream, !strategy.pipe);
+        const std::int64_t want = strategies::model_find_line(c.file, c.keyword, cp932, strategy);
         ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, cp932, strategy, block), want)
             << strategy.name << " " << block << " " << c.name;
       }
-      const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), false);
-      for (const char* keyword : {"kk", "ab\x83", "k\x1A", ""}) {
-        const std::int64_t want =
-            model::hitjump_line(file, keyword, cp932, strategy.text_stream, !strategy.pipe);
-        ASSERT_EQ(strategies::run_find_line(file, keyword, cp932, strategy, block), want)
-            << strategy.name << " " << block << " '" << keyword << "'";
+      for (const bool wide : {false, true}) {
+        const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
+        for (const char* keyword : {"kk", "ab\x83", "k\x1A", "\x83k", "b\n", ""}) {
+          const std::int64_t want = strategies::model_find_line(file, keyword, cp932, strategy);
+          ASSERT_EQ(strategies::run_find_line(file, keyword, cp932, strategy, block), want)
+              << strategy.name << " " << block << " '" << keyword << "' wide " << wide;
+        }
       }
     }
   }
@@ -166,8 +189,7 @@ TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
           ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
         }
       }
-      const std::int64_t want =
-          model::hitjump_line(grown, "APPENDED", cp932, strategy.text_stream, !strategy.pipe);
+      const std::int64_t want = strategies::model_find_line(grown, "APPENDED", cp932, strategy);
       ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
           << strategy.name << " " << block;
     }

@@ -45,4 +45,16 @@ std::size_t mbs_find(std::string_view text, std::string_view key, const LeadByte
   return std::string_view::npos;
 }
 
+bool at_char_start(const char* begin, const char* at, const LeadBytes& lead,
+                   bool odd_before_begin) {
+  bool odd = false;
+  const char* p = at;
+  while (p > begin && lead.lead[static_cast<unsigned char>(p[-1])]) {
+    --p;
+    odd = !odd;
+  }
+  if (p == begin) odd = odd != odd_before_begin;
+  return !odd;
+}
+
 }  // namespace text

@@ -21,4 +21,13 @@ std::size_t mbs_rfind_any(std::wstring_view text, std::wstring_view chars, const
 // when text is not empty.
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead);
 
+// Whether at begins a character, in byte text where begin is a position at or after the
+// start of at's line: the bytes right before at that may be lead bytes, back to begin or to
+// the first byte that cannot be one, are even in number. Where they reach begin, the run goes
+// on before it: odd_before_begin says whether the bytes that may be lead bytes right before
+// begin are odd in number. A line feed and a zero byte are never lead bytes, so no scan from
+// the line's start is needed.
+bool at_char_start(const char* begin, const char* at, const LeadBytes& lead,
+                   bool odd_before_begin);
+
 }  // namespace text

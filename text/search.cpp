@@ -145,6 +145,22 @@ const char* count_pieces_with(const kernel::Kernels* vector, const char* from, c
   return line + whole * piece_bytes;
 }
 
+// The vector kernel counts at most 255 vectors at a time (a lane's byte counter would wrap
+// past that); the bytes after the last whole vector are counted one by one.
+std::size_t count_line_feeds_with(const kernel::Kernels* vector, const char* from, const char* to) {
+  std::size_t count = 0;
+  if (vector) {
+    const std::size_t most = 255 * vector->width;
+    while (static_cast<std::size_t>(to - from) >= vector->width) {
+      const std::size_t whole = static_cast<std::size_t>(to - from) / vector->width * vector->width;
+      const std::size_t chunk = std::min(whole, most);
+      count += vector->count_line_feeds(from, chunk);
+      from += chunk;
+    }
+  }
+  return count + count_line_feeds_portable(from, static_cast<std::size_t>(to - from));
+}
+
 const char* find_bytes_with(const kernel::Kernels* vector, const char* from, const char* to,
                             const KeyPlan& plan) {
   const std::span<const char> key = plan.key;
@@ -229,6 +245,20 @@ const char* count_pieces(const char* from, const char* to, std::size_t piece_byt
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
                          std::int64_t& pieces, Kernel kind) {
   return count_pieces_with(kernel::kernels_of(kind), from, to, piece_bytes, pieces);
+}
+
+std::size_t count_line_feeds(const char* from, const char* to) {
+  return count_line_feeds_with(fastest, from, to);
+}
+
+std::size_t count_line_feeds(const char* from, const char* to, Kernel kind) {
+  return count_line_feeds_with(kernel::kernels_of(kind), from, to);
+}
+
+std::size_t count_line_feeds(const char16_t* from, const char16_t* to) {
+  std::size_t count = 0;
+  for (; from < to; ++from) count += *from == u'\n' ? 1 : 0;
+  return count;
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {

@@ -54,6 +54,11 @@ const char* count_pieces(const char* from, const char* to, std::size_t piece_byt
 const char* count_pieces(const char* from, const char* to, std::size_t piece_bytes,
                          std::int64_t& pieces, Kernel kind);
 
+// The line feeds in [from, to): bytes, or UTF-16 units.
+std::size_t count_line_feeds(const char* from, const char* to);
+std::size_t count_line_feeds(const char* from, const char* to, Kernel kind);
+std::size_t count_line_feeds(const char16_t* from, const char16_t* to);
+
 inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
 }
