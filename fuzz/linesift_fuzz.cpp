@@ -1,6 +1,8 @@
 // linesift's library through one read strategy at one block size, against the plain model.
 // The input, front to back:
-//   byte 0      the strategy: an index into strategies::all()
+//   byte 0      bits 0-6: the strategy, an index into strategies::all(); bit 7: byte text
+//               is read under code page 932, where the keyword counts only where it begins a
+//               character
 //   bytes 1-2   the block size (see fuzz::block_of)
 //   byte 3      num: an entry of nums below, no num at all, or (past them) the next
 //               (byte 3 - entries) % 13 bytes as its text, cut at a zero byte (empty text
@@ -56,7 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{reinterpret_cast<const char*>(data), size};
-  const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
+  const unsigned strategy_byte = in.byte();
+  const strategies::Strategy& strategy = fuzz::strategy_of(strategy_byte & 0x7F);
+  const text::LeadBytes lead =
+      text::lead_bytes_of_code_page(strategy_byte & 0x80 ? 932 : 0);
   const std::size_t block = fuzz::block_of(in.two_bytes());
   const unsigned num_choice = in.byte();
   std::string num;  // empty for none: strategies::run_linesift then passes no num
@@ -77,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
   const model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
-                                             strategy.text_stream, !strategy.pipe);
-  const model::Answer got = strategies::run_linesift(file, keyword, num, strategy, block);
+                                             strategy.text_stream, !strategy.pipe, lead);
+  const model::Answer got = strategies::run_linesift(file, keyword, num, strategy, block, lead);
   if (got.out == want.out && got.status == want.status) return 0;
 
-  std::fprintf(stderr, "linesift differs from the model: %s, block %zu\n", strategy.name, block);
+  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s\n", strategy.name, block,
+               strategy_byte & 0x80 ? ", code page 932" : "");
   fuzz::print_field("keyword", keyword);
   if (!num.empty())
     fuzz::print_field("num", num);

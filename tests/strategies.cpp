@@ -98,14 +98,15 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
 }
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
-                             std::int32_t counter, const Strategy& strategy) {
+                             std::int32_t counter, const Strategy& strategy,
+                             const text::LeadBytes& lead) {
   return model::linesift(file, keyword, std::u16string(keyword.begin(), keyword.end()), counter,
-                         strategy.text_stream, !strategy.pipe);
+                         strategy.text_stream, !strategy.pipe, lead);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes) {
+                           std::size_t block_bytes, const text::LeadBytes& lead) {
   Source source;
   open_source(source, file, strategy.pipe);
   std::vector<std::string> args{"linesift", keyword, source.path};
@@ -116,7 +117,7 @@ model::Answer run_linesift(const std::string& file, const std::string& keyword,
   std::string out, err;
   const int status =
       linesift::run(static_cast<int>(args.size()), argv.data(), options_of(strategy, block_bytes),
-                    {capture, &out, false}, {capture, &err, false});
+                    lead, {capture, &out, false}, {capture, &err, false});
   close_source(source);
   return {out + err, status};
 }
