@@ -143,8 +143,8 @@ TEST(Utf8, CharactersAndWhatIsNoCharacter) {
       {"\xE3\x81", u"\uFFFD"},                  // cut short at the end
       {"\xE3\x81x", u"\uFFFDx"},                // cut short by a byte that cannot follow
       {"\xF0\x9F\x98", u"\uFFFD"},
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},          // overlong: C0 starts nothing
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},  // overlong: E0 needs A0..BF next
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong: C0 starts nothing
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong: E0 needs A0..BF next
       {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\x80\xBF\xF8", u"\uFFFD\uFFFD\uFFFD"},
       {"\xE3\xE3\x82\xA8", u"\uFFFD\u30A8"},
