@@ -1,6 +1,7 @@
 // linesift: writes the lines of a file that contain a keyword, only the N-th of them, or
-// (N = 0) the lines without it. Byte text is matched byte for byte; a file that starts
-// with FF FE is read as UTF-16LE and answered in UTF-16LE behind FF FE.
+// (N = 0) the lines without it. Byte text is matched byte for byte, under a double-byte code
+// page only at character starts; a file that starts with FF FE is read as UTF-16LE and
+// answered in UTF-16LE behind FF FE.
 #pragma once
 
 #include <cstdint>

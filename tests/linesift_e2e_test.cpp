@@ -107,6 +107,10 @@ TEST(LinesiftCommandLine, OpenFailureMessageInEachLocale) {
   if (support::windows_build()) {
     cases = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}, not_found_cp932},
              {"code page 1252", {"LC_ALL=en_US.UTF-8"}, not_found_cp932}};
+  } else if (support::under_qemu()) {
+    // The cross-built C library has no gconv modules: under qemu-user only UTF-8 converts.
+    cases = {{"C", {"LC_ALL=C"}, not_found_cp932},
+             {"C.UTF-8", {"LC_ALL=C.UTF-8"}, not_found_utf8}};
   } else {
     cases = {
         {"C", {"LC_ALL=C"}, not_found_cp932},
