@@ -1,13 +1,15 @@
 // linesift's library through one read strategy at one block size, against the plain model.
 // The input, front to back:
-//   byte 0      bits 0-6: the strategy, an index into strategies::all(); bit 7: the file
-//               grows while it is read (strategies::Growth), its last third appended once
-//               the first two thirds have been read
+//   byte 0      bits 0-6: the strategy, an index into strategies::all(); bit 7: byte text
+//               is read under code page 932, where the keyword counts only where it begins a
+//               character
 //   bytes 1-2   the block size (see fuzz::block_of)
 //   byte 3      num: an entry of nums below, no num at all, or (past them) the next
 //               (byte 3 - entries) % 13 bytes as its text, cut at a zero byte (empty text
 //               gives no num)
-//   byte 4      the keyword's length (0 to 16), then its bytes, cut at a zero byte
+//   byte 4      bits 0-6: the keyword's length (0 to 16, modulo 17), then its bytes, cut at a
+//               zero byte; bit 7: the file grows while it is read (strategies::Growth), its
+//               last third appended once the first two thirds have been read
 //   byte 5      bit 0: FF FE is put in front of the file; bit 1: every byte of the rest is
 //               followed by a zero byte, which makes UTF-16 text of byte values; bits 2-7:
 //               the rest is written this many times more (while the file is under 12000
@@ -59,8 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in{reinterpret_cast<const char*>(data), size};
-  const unsigned strategy_choice = in.byte();
-  const strategies::Strategy& strategy = fuzz::strategy_of(strategy_choice & 0x7F);
+  const unsigned strategy_byte = in.byte();
+  const strategies::Strategy& strategy = fuzz::strategy_of(strategy_byte & 0x7F);
+  const text::LeadBytes lead =
+      text::lead_bytes_of_code_page(strategy_byte & 0x80 ? 932 : 0);
   const std::size_t block = fuzz::block_of(in.two_bytes());
   const unsigned num_choice = in.byte();
   std::string num;  // empty for none: strategies::run_linesift then passes no num
@@ -68,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     num = nums[num_choice];
   else if (num_choice >= num_entries)
     num = fuzz::argument(in.bytes((num_choice - num_entries) % 13));
-  const std::string keyword = fuzz::argument(in.bytes(in.byte() % 17));
+  const unsigned key_byte = in.byte();
+  const std::string keyword = fuzz::argument(in.bytes((key_byte & 0x7F) % 17));
   const unsigned flags = in.byte();
   std::string body;
   for (const char c : in.rest()) {
@@ -81,17 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
   const model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
-                                             strategy.text_stream, !strategy.pipe);
+                                             strategy.text_stream, !strategy.pipe, lead);
   // The file grows past its first two bytes, which linesift reads before the reader starts.
-  const bool grows = (strategy_choice & 0x80) && file.size() > 3;
+  const bool grows = (key_byte & 0x80) && file.size() > 3;
   const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);
   const model::Answer got =
       grows ? strategies::run_linesift({file.substr(0, grows_at), file.substr(grows_at)}, keyword,
-                                       num, strategy, block)
-            : strategies::run_linesift(file, keyword, num, strategy, block);
+                                       num, strategy, block, lead)
+            : strategies::run_linesift(file, keyword, num, strategy, block, lead);
   if (got.out == want.out && got.status == want.status) return 0;
 
-  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s\n", strategy.name, block,
+  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s%s\n", strategy.name,
+               block, strategy_byte & 0x80 ? ", code page 932" : "",
                grows ? ", the file growing" : "");
   fuzz::print_field("keyword", keyword);
   if (!num.empty())

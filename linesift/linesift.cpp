@@ -12,6 +12,7 @@
 
 #include "reader/looks.h"
 #include "reader/pieces.h"
+#include "text/char_search.h"
 #include "text/search.h"
 
 namespace linesift {
@@ -121,12 +122,28 @@ void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit
 
 enum class Scan { more, stop };
 
-// The keyword as searched: its units and the plan of its search.
+// The keyword as searched: its units, the plan of its search, and for byte text under a
+// double-byte code page the lead bytes (nullptr elsewhere, where every hit counts).
 template <class Unit>
 struct Keyword {
   std::span<const Unit> units;
   text::KeyPlan plan;
+  const text::LeadBytes* lead;
 };
+
+// Whether a hit begins a character of its piece; a piece begins at one. Only the bytes just
+// before the hit are looked at (text::is_character_start), so the check costs nothing where
+// the keyword is not found.
+template <class Unit>
+bool at_character_start(const Keyword<Unit>& key, const reader::Piece<Unit>& piece,
+                        const Unit* hit) {
+  if constexpr (sizeof(Unit) == 1) {
+    if (key.lead)
+      return text::is_character_start({piece.begin, static_cast<std::size_t>(hit - piece.begin)},
+                                      *key.lead);
+  }
+  return true;
+}
 
 // Where scan_run goes on after a hit: past the hit's piece (a later hit in the same piece
 // would run past the text's end just the same), or just past a dropped U+FEFF that the hit
@@ -153,6 +170,10 @@ Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, const Keyw
     const Unit* hit = reader::next_match(hits, pos, limit, search);
     if (!hit) break;
     const reader::Piece<Unit> piece = reader::piece_at(run, hit);
+    if (!at_character_start(key, piece, hit)) {
+      pos = hit + 1;  // the second byte of a character: a later hit in the piece may count
+      continue;
+    }
     pos = after_hit(piece, hit);
     if (hit < piece.text_begin) continue;  // the keyword began with the dropped U+FEFF
     if (!piece_holds(piece, hit, key.units.size())) continue;
@@ -178,7 +199,8 @@ struct StepKey {
 // The step that the thread which read a block runs on it: notes the positions at which
 // scan_run will take up a hit, as many as there is room for, and how far it looked. After a
 // hit it searches on where scan_run goes on. Pieces are known from the block's first line
-// start on; before it, every occurrence is noted. An empty keyword is left to the caller: it
+// start on; before it, every occurrence is noted (scan_run checks whether it begins a
+// character), after it only those that begin one. An empty keyword is left to the caller: it
 // begins everywhere.
 template <class Unit>
 void note_hits(const void* context, const char* bytes, std::size_t size, reader::StepNotes& notes) {
@@ -199,8 +221,18 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
       notes.looked_to = std::max(static_cast<std::size_t>(from - units), whole) * sizeof(Unit);
       return;
     }
+    if (hit < line_start) {
+      notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
+      from = hit + 1;
+      continue;
+    }
+    const reader::Piece<Unit> piece = reader::piece_at(pieces, hit);
+    if (!at_character_start(step.key, piece, hit)) {
+      from = hit + 1;
+      continue;
+    }
     notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
-    from = hit < line_start ? hit + 1 : after_hit(reader::piece_at(pieces, hit), hit);
+    from = after_hit(piece, hit);
   }
   notes.looked_to = static_cast<std::size_t>(from - units) * sizeof(Unit);
 }
@@ -231,12 +263,12 @@ Outcome sift_runs(reader::PieceReader& input, std::size_t piece_units, const Key
 // Reads the rest of the file in runs of complete pieces and selects lines from them.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
-             std::size_t piece_units, const reader::Options& options, Selection& selection,
-             Output& output, os::Error& error) {
+             const text::LeadBytes* lead, std::size_t piece_units, const reader::Options& options,
+             Selection& selection, Output& output, os::Error& error) {
   // The bytes to look for are chosen from a sample of the text ahead, where the file can be
   // read at an offset.
   char sample[sample_bytes];
-  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample))};
+  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead};
   const StepKey<Unit> step_key{keyword, piece_units};
   const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
@@ -273,15 +305,15 @@ Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options optio
   if (selection.counter < 0)
     return flush_output(output) ? Outcome::finished : Outcome::write_failed;
   options.text_stream = false;  // UTF-16 bytes arrive as stored
-  return sift<char16_t>(file, {}, std::span<const char16_t>(key), wide_piece_units, options,
-                        selection, output, error);
+  return sift<char16_t>(file, {}, std::span<const char16_t>(key), nullptr, wide_piece_units,
+                        options, selection, output, error);
 }
 
 // keyword is searched in byte text as main has it, in the system's code page; native_keyword
 // is the same argument in the system's own text, for UTF-16 files.
 Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_keyword,
-                  const reader::Options& options, Selection& selection, Output& output,
-                  os::Error& error) {
+                  const text::LeadBytes& lead, const reader::Options& options, Selection& selection,
+                  Output& output, os::Error& error) {
   char mark[2];
   const std::ptrdiff_t got = read_mark(file, mark, error);
   if (got < 0) return Outcome::read_failed;
@@ -289,8 +321,10 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
     return sift_utf16(file, native_keyword, options, selection, output, error);
   if (selection.counter < 0) return Outcome::finished;
   const std::span<const char> key(keyword, std::strlen(keyword));
-  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, byte_piece_units, options,
-                    selection, output, error);
+  // An empty keyword begins every line: it needs no character check.
+  const text::LeadBytes* lead_bytes = !key.empty() && text::has_lead_bytes(lead) ? &lead : nullptr;
+  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, lead_bytes, byte_piece_units,
+                    options, selection, output, error);
 }
 
 void write_message(Sink sink, std::string_view message) {
@@ -298,10 +332,33 @@ void write_message(Sink sink, std::string_view message) {
   sink.write(sink.context, message, ignored);
 }
 
-// "<path> が見つかりません" in code page 932, whatever the system's code page: callers parse
-// these bytes.
-std::string not_found_message(const char* path) {
-  return std::string(path) + " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+// The words after the path in "<path> が見つかりません", in each form they are written in.
+constexpr std::string_view not_found_utf8 =
+    " \xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82"
+    "\x93\n";
+constexpr std::string_view not_found_cp932 =
+    " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+constexpr std::u16string_view not_found_utf16 =
+    u" \u304C\u898B\u3064\u304B\u308A\u307E\u305B\u3093\n";
+
+// "<path> が見つかりません" in a form its reader sees: on a console, as wide text with the
+// path whole; elsewhere the path as main has it, and the words in the locale's character set
+// where it holds them, else in code page 932 bytes (as callers that parse them expect).
+void write_not_found(Sink out, const char* path, os::NativeView native_path) {
+  if (out.is_standard_output && os::stdout_is_console()) {
+    os::Error ignored;
+    os::write_console(os::to_utf16(native_path) + std::u16string(not_found_utf16), ignored);
+    return;
+  }
+  std::string words;
+  if (!os::utf8_to_locale(not_found_utf8, words)) words = not_found_cp932;
+  write_message(out, path + words);
+}
+
+// A path of "-" is standard input ("./-" names a file called "-").
+os::File* open_input(const char* path, const os::NativeString& native_path, os::Error& error) {
+  if (std::strcmp(path, "-") == 0) return os::open_standard_input(error);
+  return os::open_file(native_path.c_str(), error);
 }
 
 bool write_stdout(void*, std::string_view bytes, os::Error& error) {
@@ -355,12 +412,11 @@ ExitStatus status_of(const Selection& selection) {
   return selection.counter == 0 || selection.counter == unbounded ? exit_ok : exit_too_few;
 }
 
-int run(int argc, char** argv, const reader::Options& options, Sink out, Sink err) {
+int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
+        Sink out, Sink err) {
   os::init_code_page();
   if (argc != 3 && argc != 4) {
-    write_message(out,
-                  "[usage] linesift (keyword) (path)\n"
-                  "[usage] linesift (keyword) (path) (num)\n");
+    write_message(out, usage);
     return exit_usage;
   }
   Selection selection = make_selection(argc == 4 ? parse_num(argv[3]) : unbounded);
@@ -368,14 +424,15 @@ int run(int argc, char** argv, const reader::Options& options, Sink out, Sink er
   // name opens; messages name it in the code page, as main has it.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
   os::Error error;
-  os::File* file = os::open_file(args[2].c_str(), error);
+  os::File* file = open_input(argv[2], args[2], error);
   if (!file) {
-    write_message(out, not_found_message(argv[2]));
+    write_not_found(out, argv[2], args[2]);
     return exit_cannot_open;
   }
   char small[small_output_bytes];
   Output output{out, std::span<char>(small)};
-  const Outcome outcome = sift_file(file, argv[1], args[1], options, selection, output, error);
+  const Outcome outcome =
+      sift_file(file, argv[1], args[1], lead, options, selection, output, error);
   os::close(file);
 
   // Standard output may be the broken stream or hold UTF-16: errors go to standard error.
@@ -406,7 +463,9 @@ namespace {
 
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
-  return run(argc, argv, reader::Options{}, standard_output(), standard_error());
+  os::init_code_page();
+  return run(argc, argv, reader::Options{}, text::lead_bytes_of_code_page(os::system_code_page()),
+             standard_output(), standard_error());
 }
 
 }  // namespace linesift

@@ -1,6 +1,7 @@
 // linesift: writes the lines of a file that contain a keyword, only the N-th of them, or
-// (N = 0) the lines without it. Byte text is matched byte for byte; a file that starts
-// with FF FE is read as UTF-16LE and answered in UTF-16LE behind FF FE.
+// (N = 0) the lines without it. Byte text is matched byte for byte, under a double-byte code
+// page only at character starts; a file that starts with FF FE is read as UTF-16LE and
+// answered in UTF-16LE behind FF FE.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "os/os.h"
 #include "reader/piece_reader.h"
+#include "text/lead_bytes.h"
 
 namespace linesift {
 
@@ -18,6 +20,24 @@ enum ExitStatus : int {
   exit_cannot_open = 3,  // the file cannot be opened
   exit_io_error = 4,     // reading the file or writing standard output failed
 };
+
+// The two usage lines: written for a wrong number of arguments, and first by --help.
+inline constexpr std::string_view usage =
+    "[usage] linesift (keyword) (path)\n"
+    "[usage] linesift (keyword) (path) (num)\n";
+
+// What --help writes after the usage lines.
+inline constexpr std::string_view description =
+    "\n"
+    "Writes the lines of a file that contain the keyword: all of them; with num, only\n"
+    "the num-th of them; with num 0, the lines without it. A path of - reads standard\n"
+    "input. Byte text is matched byte for byte; under a double-byte code page only at\n"
+    "the start of a character. A file that starts with FF FE is read as UTF-16LE and\n"
+    "answered in UTF-16LE behind FF FE.\n"
+    "\n"
+    "Exit status: 0 done (with num: the num-th line was written), 1 fewer than num\n"
+    "matching lines, 2 wrong arguments, 3 the file cannot be opened, 4 a read or write\n"
+    "error. linesift --version prints the version.\n";
 
 // The selection counter's value when no num is given: every match is written.
 constexpr std::int32_t unbounded = 2147483647;
@@ -52,8 +72,12 @@ struct Sink {
 Sink standard_output();
 Sink standard_error();
 
-// The program: arguments as main has them, file read as options say.
-int run(int argc, char** argv, const reader::Options& options, Sink out, Sink err);
+// The program: arguments as main has them, file read as options say. Under a double-byte code
+// page (lead says which bytes lead a character) a keyword in byte text matches only where it
+// begins a character, counted from the start of its piece.
+int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
+        Sink out, Sink err);
+// The same with the system's code page, standard output and standard error.
 int run(int argc, char** argv);
 
 }  // namespace linesift

@@ -55,6 +55,11 @@ struct FileFacts {
 // whose full form is MAX_PATH units or more is opened through that form behind \\?\, which
 // has no such limit.
 File* open_file(const NativeChar* path, Error& error);
+// Standard input as a file of its own (closing it leaves descriptor 0 or the standard handle
+// open). POSIX takes it for what it is (a file on a disk, a pipe, a terminal); Windows reads it
+// as a pipe, whatever it is: no reading at an offset, and no end at 0x1A. nullptr when it is
+// closed or a directory; error says why.
+File* open_standard_input(Error& error);
 FileFacts file_facts(File* file);
 // Reads at most data.size() bytes from where the file stands. Returns the count, 0 at the end
 // of the data, -1 on an error. Blocks only until some bytes are there.
@@ -77,6 +82,12 @@ void set_stdout_binary();
 void grow_stdout_pipe();
 // Writes to standard error; failures there are ignored.
 void write_stderr(std::string_view data);
+// Whether standard output is a console, which shows wide text whole whatever the code page
+// (Windows); never on POSIX, where a terminal shows the locale's bytes.
+bool stdout_is_console();
+// Writes UTF-16 text to the console that standard output is, a line feed as CR LF
+// (WriteConsoleW). POSIX has no such console: false.
+bool write_console(std::u16string_view text, Error& error);
 
 // How many processors this program may run on.
 unsigned usable_processors();
@@ -85,6 +96,10 @@ unsigned usable_processors();
 void init_code_page();
 // Lead bytes of the system's (ANSI) code page.
 text::LeadBytes system_lead_bytes();
+// The number of the system's code page where it is one of the double-byte code pages (932,
+// 936, 949, 950, 1361), named on POSIX by the locale's codeset; on Windows the ANSI code page
+// whatever it is; 0 for any other codeset.
+unsigned system_code_page();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
 // in the system's code page). POSIX: argv itself. Windows: the wide command line split by
@@ -97,6 +112,11 @@ NativeString to_native(std::string_view bytes);
 // Native text in the system's code page: POSIX keeps it, Windows converts it to the ANSI code
 // page as the C run-time converts arguments (characters it lacks become '?' or a look-alike).
 std::string to_code_page(NativeView text);
+// Text given in UTF-8 in the locale's character set (POSIX, converted with iconv). False where
+// that set cannot hold it (the C locale's ASCII) or the C library cannot convert to it.
+// Windows converts nothing and answers false: bytes written to a file or a pipe keep the code
+// page they are given in.
+bool utf8_to_locale(std::string_view utf8, std::string& converted);
 // Native text as UTF-16. POSIX converts from the locale's character set (UTF-8 under the C
 // locale), characters that do not convert becoming U+FFFD; Windows takes the units as they are.
 std::u16string to_utf16(NativeView text);

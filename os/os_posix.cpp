@@ -1,6 +1,7 @@
 // POSIX backend. Streams do not translate here: bytes are read and written as stored.
 // Code pages come from the C library's locale.
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <sched.h>
 #include <spawn.h>
@@ -49,12 +50,10 @@ void free_pages(char* pages, std::size_t bytes) {
   if (pages) munmap(pages, bytes);
 }
 
-File* open_file(const NativeChar* path, Error& error) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = {static_cast<unsigned long>(errno)};
-    return nullptr;
-  }
+namespace {
+
+// fd, open for reading, as a File: nullptr for a directory, and fd is closed then.
+File* file_of(int fd, Error& error) {
   struct stat st;
   const bool stat_ok = ::fstat(fd, &st) == 0;
   if (!stat_ok || S_ISDIR(st.st_mode)) {
@@ -71,6 +70,26 @@ File* open_file(const NativeChar* path, Error& error) {
     ::close(fd);
   }
   return file;
+}
+
+}  // namespace
+
+File* open_file(const NativeChar* path, Error& error) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = {static_cast<unsigned long>(errno)};
+    return nullptr;
+  }
+  return file_of(fd, error);
+}
+
+File* open_standard_input(Error& error) {
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = {static_cast<unsigned long>(errno)};
+    return nullptr;
+  }
+  return file_of(fd, error);
 }
 
 FileFacts file_facts(File* file) {
@@ -157,6 +176,15 @@ void write_stderr(std::string_view data) {
   write_all(2, data, ignored);
 }
 
+bool stdout_is_console() {
+  return false;
+}
+
+bool write_console(std::u16string_view, Error& error) {
+  error = {ENOTTY};
+  return false;
+}
+
 unsigned usable_processors() {
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
@@ -218,6 +246,10 @@ text::LeadBytes system_lead_bytes() {
   return code_page != 0 ? text::lead_bytes_of_code_page(code_page) : probe_lead_bytes();
 }
 
+unsigned system_code_page() {
+  return text::code_page_of_codeset(nl_langinfo(CODESET));
+}
+
 std::vector<NativeString> arguments(int argc, char** argv) {
   return std::vector<NativeString>(argv, argv + argc);
 }
@@ -228,6 +260,23 @@ NativeString to_native(std::string_view bytes) {
 
 std::string to_code_page(NativeView text) {
   return std::string(text);
+}
+
+bool utf8_to_locale(std::string_view utf8, std::string& converted) {
+  const iconv_t to_locale = ::iconv_open(nl_langinfo(CODESET), "UTF-8");
+  if (to_locale == reinterpret_cast<iconv_t>(-1)) return false;
+  // No character set of a locale takes more than four bytes for a character of UTF-8.
+  converted.assign(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* out = converted.data();
+  std::size_t out_left = converted.size();
+  // Nothing may be replaced: a character the set lacks makes the whole text unfit.
+  const bool whole = ::iconv(to_locale, &in, &in_left, &out, &out_left) == 0 &&
+                     ::iconv(to_locale, nullptr, nullptr, &out, &out_left) == 0;
+  ::iconv_close(to_locale);
+  converted.resize(converted.size() - out_left);
+  return whole;
 }
 
 std::u16string to_utf16(NativeView text) {

@@ -105,6 +105,24 @@ File* open_file(const NativeChar* path, Error& error) {
   return file;
 }
 
+File* open_standard_input(Error& error) {
+  const HANDLE standard = GetStdHandle(STD_INPUT_HANDLE);
+  HANDLE handle = nullptr;
+  if (standard == INVALID_HANDLE_VALUE || standard == nullptr ||
+      !DuplicateHandle(GetCurrentProcess(), standard, GetCurrentProcess(), &handle, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    error = standard == nullptr ? Error{ERROR_INVALID_HANDLE} : last_error();
+    return nullptr;
+  }
+  // Read as a pipe: one read after another, the text-stream rules of a pipe.
+  File* file = new (std::nothrow) File{handle, {false, false, 0}};
+  if (!file) {
+    error = out_of_memory();
+    CloseHandle(handle);
+  }
+  return file;
+}
+
 FileFacts file_facts(File* file) {
   if (file->facts.regular) file->facts.size = size_of(file->handle);
   return file->facts;
@@ -209,6 +227,10 @@ text::LeadBytes system_lead_bytes() {
   return lead;
 }
 
+unsigned system_code_page() {
+  return GetACP();
+}
+
 NativeString to_native(std::string_view bytes) {
   const int size = clamp_int(bytes.size());
   const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
@@ -240,6 +262,10 @@ std::vector<NativeString> arguments(int argc, char** argv) {
   }
   if (wide) LocalFree(wide);
   return args;
+}
+
+bool utf8_to_locale(std::string_view, std::string&) {
+  return false;
 }
 
 std::u16string to_utf16(NativeView text) {
@@ -283,17 +309,19 @@ bool start_command(NativeView command_line, Error& error) {
   return true;
 }
 
-bool write_stdout_native(NativeView text, Error& error) {
-  const HANDLE out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
-  DWORD mode = 0;
-  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode))
-    return write_stdout(to_code_page(text), error);
-  // A console shows every character: the wide text goes to it whole, a line feed as CR LF
-  // as the text stream writes it.
+namespace {
+
+HANDLE stdout_handle() {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(1));
+}
+
+// Writes wide text whole to the console out, a line feed as CR LF as the text stream writes it.
+template <class Unit>
+bool write_console_units(HANDLE out, std::basic_string_view<Unit> text, Error& error) {
   std::wstring lines;
-  for (const wchar_t c : text) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
+  for (const Unit c : text) {
+    if (c == '\n') lines += L'\r';
+    lines += static_cast<wchar_t>(c);
   }
   for (std::size_t at = 0; at < lines.size();) {
     const DWORD chunk = lines.size() - at > 0x4000 ? 0x4000 : static_cast<DWORD>(lines.size() - at);
@@ -309,6 +337,24 @@ bool write_stdout_native(NativeView text, Error& error) {
     at += written;
   }
   return true;
+}
+
+}  // namespace
+
+bool stdout_is_console() {
+  const HANDLE out = stdout_handle();
+  DWORD mode = 0;
+  return out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode);
+}
+
+bool write_console(std::u16string_view text, Error& error) {
+  return write_console_units(stdout_handle(), text, error);
+}
+
+bool write_stdout_native(NativeView text, Error& error) {
+  // A console shows every character: the wide text goes to it whole.
+  if (!stdout_is_console()) return write_stdout(to_code_page(text), error);
+  return write_console_units(stdout_handle(), text, error);
 }
 
 void pause_milliseconds(unsigned milliseconds) {

@@ -18,8 +18,12 @@ using support::text;
 const std::string usage =
     "[usage] linesift (keyword) (path)\n"
     "[usage] linesift (keyword) (path) (num)\n";
+// The words after the path in "PATH が見つかりません".
 const std::string not_found_cp932 =
     " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
+const std::string not_found_utf8 =
+    " \xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82"
+    "\x93\n";
 const std::string bom = "\xFF\xFE";
 
 // Environment settings for the native build; the Windows build runs in Wine's own locale.
@@ -72,15 +76,59 @@ TEST(LinesiftCommandLine, UsageForAWrongArgumentCount) {
   }
 }
 
-TEST(LinesiftCommandLine, OpenFailureNamesThePathInCodePage932) {
+// The words after the path where the programs run by default: natively C.UTF-8, whose
+// character set holds them; the Windows build writes code page 932 bytes into a file or a
+// pipe whatever the code page.
+std::string not_found_words() {
+  return support::windows_build() ? not_found_cp932 : not_found_utf8;
+}
+
+TEST(LinesiftCommandLine, OpenFailureNamesThePath) {
   const std::string missing = support::temp_dir() + "/no such.log";
   auto r = sift({"x", missing});
-  EXPECT_EQ(r.out, text(missing + not_found_cp932));
+  EXPECT_EQ(r.out, text(missing + not_found_words()));
   EXPECT_EQ(r.status, 3);
 
   r = sift({"x", support::temp_dir()});
-  EXPECT_EQ(r.out, text(support::temp_dir() + not_found_cp932));
+  EXPECT_EQ(r.out, text(support::temp_dir() + not_found_words()));
   EXPECT_EQ(r.status, 3);
+}
+
+// Natively the words are in the locale's character set where it holds them, and in code
+// page 932 bytes where it does not (the ASCII of C and POSIX, code page 1252).
+TEST(LinesiftCommandLine, OpenFailureMessageInEachLocale) {
+  const std::string missing = support::temp_dir() + "/gone.log";
+  struct LocaleCase {
+    const char* name;
+    std::vector<std::string> env;
+    std::string words;
+  };
+  std::vector<LocaleCase> cases;
+  if (support::windows_build()) {
+    cases = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}, not_found_cp932},
+             {"code page 1252", {"LC_ALL=en_US.UTF-8"}, not_found_cp932}};
+  } else if (support::under_qemu()) {
+    // The cross-built C library has no gconv modules: under qemu-user only UTF-8 converts.
+    cases = {{"C", {"LC_ALL=C"}, not_found_cp932},
+             {"C.UTF-8", {"LC_ALL=C.UTF-8"}, not_found_utf8}};
+  } else {
+    cases = {
+        {"C", {"LC_ALL=C"}, not_found_cp932},
+        {"POSIX", {"LC_ALL=POSIX"}, not_found_cp932},
+        {"C.UTF-8", {"LC_ALL=C.UTF-8"}, not_found_utf8},
+        {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), not_found_utf8},
+        {"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), not_found_cp932},
+        {"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), not_found_cp932},
+        {"ja_JP.EUC-JP", support::made_locale("ja_JP", "EUC-JP"),
+         " \xA4\xAC\xB8\xAB\xA4\xC4\xA4\xAB\xA4\xEA\xA4\xDE\xA4\xBB\xA4\xF3\n"},
+        {"en_US.CP1252", support::made_locale("en_US", "CP1252"), not_found_cp932},
+    };
+  }
+  for (const LocaleCase& c : cases) {
+    const auto r = sift({"x", missing}, {c.env});
+    EXPECT_EQ(r.out, text(missing + c.words)) << c.name;
+    EXPECT_EQ(r.status, 3) << c.name;
+  }
 }
 
 // Names that the ANSI code page cannot hold, and a path over MAX_PATH: on Windows they reach
@@ -105,7 +153,7 @@ TEST(LinesiftCommandLine, OpenFailureNamesThePathAsTheCodePageGivesIt) {
   const std::string missing = support::temp_dir() + "/\xEC\x97\x86\xEC\x9D\x8C.log";
   const auto r = sift({"x", missing});
   const std::string shown = support::windows_build() ? support::temp_dir() + "/??.log" : missing;
-  EXPECT_EQ(r.out, text(shown + not_found_cp932));
+  EXPECT_EQ(r.out, text(shown + not_found_words()));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -193,9 +241,72 @@ TEST(LinesiftByteText, MarksOtherThanFFFEAreText) {
             "ab\n"),
        0},
       {"utf8-bom", "\xEF\xBB\xBFx\ny\n", {"1"}, "x", text("\xEF\xBB\xBFx\n"), 0},
-      // Byte text knows nothing of double-byte characters: 'A' matches the trail of 0x83 0x41.
-      {"trail-byte", "\x83\x41\nB\n", {}, "A", text("\x83\x41\n"), 0},
   });
+}
+
+// Under a double-byte code page a keyword counts only where it begins a character; elsewhere
+// (C, UTF-8, code page 1252) byte text is matched byte for byte. Natively the locales are made
+// for the test; the Windows build runs under Wine in code page 932 and in 1252.
+TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
+  // カタログ更新: カ is 83 4A, a 'J' second.
+  const std::string katakana = "09:02 \x83\x4A\x83\x5E\x83\x8D\x83\x4F\x8D\x58\x90\x56 OK\r\n";
+  const std::string soft = "\x83\x5C\x83\x74\x83\x67\r\n";  // ソフト: 83 5C
+  const std::string table = "\x95\x5C\x8E\xA6\r\n";         // 表示: 95 5C
+  const std::string backslash = "C:\\logs\r\n";
+  const std::string late = "\x83\x4A J\r\n";  // カ, then a 'J' of its own
+  const std::string trail_a = "\x83\x41\r\n";
+  const std::string method = "\x83\x81\x83\x5C\x83\x62\x83\x68\r\n";  // メソッド: 83 81 83 5C
+  const std::string less = "a \x81\x83 b\r\n";                        // ＜ is 81 83
+  const std::string path =
+      support::fixture("dbcs.log", "09:01 ok\r\n" + katakana + soft + table + backslash + late +
+                                       trail_a + method + less);
+  struct KeywordCase {
+    const char* name;
+    std::string keyword;
+    // The keyword as the Windows build is given it: typed in UTF-8, it arrives in the ANSI
+    // code page. Empty where no character has those bytes.
+    std::string typed;
+    std::string double_byte;  // the lines written under a double-byte code page
+    std::string single_byte;  // the lines written elsewhere
+  };
+  const std::vector<KeywordCase> keywords = {
+      {"J", "J", "J", late, katakana + late},
+      {"backslash", "\\", "\\", backslash, soft + table + backslash + method},
+      // 4A 83: the end of カ and the start of タ. 81 83, ＜ of its own: the end of メ and the
+      // start of ソ.
+      {"across-characters", "\x4A\x83", "", "", katakana},
+      {"across-into-a-character", "\x81\x83", "\xEF\xBC\x9C", less, method + less},
+      {"whole-character", "\x83\x4A", "\xE3\x82\xAB", katakana + late, katakana + late},
+      {"A", "A", "A", "", trail_a},
+  };
+  struct LocaleCase {
+    const char* name;
+    std::vector<std::string> env;
+    bool double_byte;
+  };
+  std::vector<LocaleCase> locales;
+  if (support::windows_build()) {
+    locales = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}, true},
+               {"code page 1252", {"LC_ALL=en_US.UTF-8"}, false}};
+  } else {
+    locales = {{"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), true},
+               {"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), true},
+               {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), false},
+               {"C", {"LC_ALL=C"}, false}};
+  }
+  for (const LocaleCase& locale : locales) {
+    for (const KeywordCase& k : keywords) {
+      // On Windows a keyword outside ASCII is run in code page 932 only, the code page of its
+      // bytes.
+      const bool ascii = k.keyword == k.typed;
+      if (support::windows_build() && (k.typed.empty() || (!ascii && !locale.double_byte)))
+        continue;
+      const auto r = sift({support::windows_build() ? k.typed : k.keyword, path}, {locale.env});
+      EXPECT_EQ(r.out, text(locale.double_byte ? k.double_byte : k.single_byte))
+          << locale.name << " " << k.name;
+      EXPECT_EQ(r.status, 0) << locale.name << " " << k.name;
+    }
+  }
 }
 
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {
@@ -362,6 +473,39 @@ TEST(LinesiftStreams, NonSeekableInputAndEarlyStopOnAFifo) {
   const auto w = support::finish(reader, 10000);
   EXPECT_EQ(w.out, bom + utf16(u"x\n"));
   EXPECT_EQ(w.status, 0);
+}
+
+// A path of "-" reads standard input; "./-" is a file called "-". On Windows standard input
+// reads as a pipe, even from a file: CR LF as LF, and 0x1A is an ordinary byte.
+TEST(LinesiftStreams, DashReadsStandardInput) {
+  const std::string log = "a x\r\nb\n\x1Ax c\n";
+  const std::string want = text("a x\r\n\x1Ax c\n");
+  support::Options from_file;
+  from_file.stdin_path = support::fixture("stdin.log", log);
+  auto r = sift({"x", "-"}, from_file);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+  r = sift({"x", "-", "2"}, from_file);
+  EXPECT_EQ(r.out, text("\x1Ax c\n"));
+  EXPECT_EQ(r.status, 0);
+
+  // From a pipe, through the host's shell; TEST_RUNNER (such as wine) runs the program.
+  support::Options host;
+  host.host = true;
+  r = support::run(
+      "sh",
+      {"-c", "printf 'a x\\r\\nb\\n\\032x c\\n' | ${TEST_RUNNER:+\"$TEST_RUNNER\"} \"$0\" x -",
+       support::linesift_path()},
+      host);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+
+  support::fixture("-", "y\nx in a file called -\n");
+  support::Options in_temp;
+  in_temp.cwd = support::temp_dir();
+  r = sift({"x", "./-"}, in_temp);
+  EXPECT_EQ(r.out, text("x in a file called -\n"));
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST(LinesiftStreams, LinesFromAWaitingInputComeOutBeforeItEnds) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "text/char_search.h"
 
 namespace {
@@ -62,6 +65,40 @@ TEST(CharacterAwareSearch, EmptyKeywordIsFoundOnlyInNonEmptyText) {
   EXPECT_EQ(text::mbs_find("abc", "", cp932), 0u);
   EXPECT_EQ(text::mbs_find("", "", cp932), npos);
   EXPECT_EQ(text::mbs_find("", "", text::LeadBytes{}), npos);
+}
+
+TEST(CharacterStart, EvenRunOfPossibleLeadBytesBeforeIt) {
+  const auto cp932 = text::lead_bytes_of_code_page(932);
+  EXPECT_TRUE(text::is_character_start("", cp932));
+  EXPECT_TRUE(text::is_character_start("ab", cp932));
+  // カ is 83 4A: 'J' after 83 is its second byte; after 83 4A it starts a character.
+  EXPECT_FALSE(text::is_character_start("\x83", cp932));
+  EXPECT_TRUE(text::is_character_start("\x83\x4A", cp932));
+  // 表 is 95 5C, and 95 may also be a second byte: the run back to 'x' decides.
+  EXPECT_FALSE(text::is_character_start("x\x95\x95\x95", cp932));
+  EXPECT_TRUE(text::is_character_start("x\x95\x95", cp932));
+  EXPECT_TRUE(text::is_character_start("\x83", text::LeadBytes{}));
+}
+
+// Every text of up to seven bytes over lead bytes, bytes that are only second bytes, and
+// ASCII: the run rule agrees with a walk from the start at every position.
+TEST(CharacterStart, AgreesWithAWalkFromTheStart) {
+  const auto cp932 = text::lead_bytes_of_code_page(932);
+  const char alphabet[] = {'\x83', '\x95', '\x4A', '\xA6', 'a'};
+  for (std::size_t length = 0; length <= 7; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < length; ++i) combinations *= std::size(alphabet);
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::string bytes;
+      for (std::size_t rest = n, i = 0; i < length; ++i, rest /= std::size(alphabet))
+        bytes += alphabet[rest % std::size(alphabet)];
+      std::vector<bool> starts(length, false);
+      for (std::size_t i = 0; i < length; i += text::char_length(bytes, i, cp932)) starts[i] = true;
+      for (std::size_t at = 0; at < length; ++at)
+        ASSERT_EQ(text::is_character_start(bytes.substr(0, at), cp932), starts[at])
+            << bytes << " at " << at;
+    }
+  }
 }
 
 TEST(CharacterAwareSearch, LeadByteRangesOfTheDoubleByteCodePages) {

@@ -71,7 +71,7 @@ std::string utf16_bytes(std::u16string_view units) {
 }
 
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                std::int32_t counter, bool text_stream, bool disk) {
+                std::int32_t counter, bool text_stream, bool disk, const text::LeadBytes& lead) {
   std::string out;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     const std::u16string units = utf16_units(file);
@@ -90,7 +90,8 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
     std::vector<bool> holds;
     for (const std::string& piece : pieces_of(bytes, 4095)) {
       texts.push_back(piece.substr(0, piece.find('\0')));
-      holds.push_back(texts.back().find(keyword) != std::string::npos);
+      holds.push_back(keyword.empty() ||
+                      find_at_boundary(texts.back(), keyword, lead) != std::string::npos);
     }
     out = select(texts, holds, counter);
   }

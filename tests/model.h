@@ -23,9 +23,11 @@ struct Answer {
 };
 
 // linesift on a file's bytes as stored. key16 is the keyword as the UTF-16 path takes it.
-// text_stream: byte text is read through a text stream (disk: the file is on a disk).
+// text_stream: byte text is read through a text stream (disk: the file is on a disk). In byte
+// text the keyword counts only at a character boundary of its piece, by lead's lead bytes.
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                std::int32_t counter, bool text_stream, bool disk);
+                std::int32_t counter, bool text_stream, bool disk,
+                const text::LeadBytes& lead = {});
 
 // The first position at a character boundary where key begins in text, or npos; an empty
 // key is found at 0 when text is not empty. Walks boundaries one by one.

@@ -130,14 +130,15 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
 }
 
 model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
-                                const std::string& num, const reader::Options& options) {
+                                const std::string& num, const reader::Options& options,
+                                const text::LeadBytes& lead) {
   std::vector<std::string> args{"linesift", keyword, path};
   if (!num.empty()) args.push_back(num);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::string out, err;
-  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options,
+  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, lead,
                                    {capture, &out, false}, {capture, &err, false});
   return {out + err, status};
 }
@@ -185,9 +186,10 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
 }
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
-                             std::int32_t counter, const Strategy& strategy) {
+                             std::int32_t counter, const Strategy& strategy,
+                             const text::LeadBytes& lead) {
   return model::linesift(file, keyword, widened(keyword), counter, strategy.text_stream,
-                         !strategy.pipe);
+                         !strategy.pipe, lead);
 }
 
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
@@ -198,11 +200,11 @@ std::int64_t model_find_line(const std::string& file, const std::string& keyword
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes) {
+                           std::size_t block_bytes, const text::LeadBytes& lead) {
   Source source;
   open_source(source, file, strategy.pipe);
   const model::Answer answer =
-      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes));
+      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes), lead);
   close_source(source);
   return answer;
 }
@@ -220,12 +222,12 @@ std::int64_t run_find_line(const std::string& file, const std::string& keyword,
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes) {
+                           std::size_t block_bytes, const text::LeadBytes& lead) {
   Source source;
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const model::Answer answer = run_linesift_with(source.path, keyword, num, options);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, lead);
   close_source(source);
   return answer;
 }

@@ -26,14 +26,15 @@ std::span<const std::size_t> block_sizes();
 
 reader::Options options_of(const Strategy& strategy, std::size_t block_bytes);
 
-// The model's answer for what the strategy reads.
+// The model's answer for what the strategy reads, under a code page with lead's lead bytes.
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
-                             std::int32_t counter, const Strategy& strategy);
+                             std::int32_t counter, const Strategy& strategy,
+                             const text::LeadBytes& lead = {});
 
 // linesift's library on file's bytes, read as strategy says; num empty for none.
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes);
+                           std::size_t block_bytes, const text::LeadBytes& lead = {});
 
 // The model's line for what the strategy reads; a UTF-16 file is searched for the keyword
 // read as UTF-8, as run_find_line passes it.
@@ -57,7 +58,7 @@ struct Growth {
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes);
+                           std::size_t block_bytes, const text::LeadBytes& lead = {});
 std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
                            const text::LeadBytes& lead, const Strategy& strategy,
                            std::size_t block_bytes);

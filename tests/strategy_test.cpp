@@ -108,6 +108,73 @@ TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
   }
 }
 
+// Byte text under code page 932, where a keyword counts only where it begins a character of
+// its piece: カ is 83 4A (a 'J' second), ソ 83 5C and 表 95 5C (a '\\' second); 95 is also a
+// second byte. Runs of possible lead bytes before a hit are cut by piece and block edges.
+std::vector<Case> double_byte_cases() {
+  const std::string a4094(4094, 'a');
+  std::vector<Case> cases = {
+      {"katakana", "09:02 \x83\x4A\x83\x5E\x83\x8D\x83\x4F OK\nJ\n", "J"},
+      {"backslash", "\x83\x5C\n\x95\x5C\nC:\\log\n", "\\"},
+      {"across-characters", "\x83\x4A\x83\x5E\n\x4A\x83\x5E\n", "\x4A\x83"},
+      {"true-after-false", "\x83\x4A J\n\x83\x4A\n", "J"},
+      {"piece-starts-in-run", a4094 + "\x95\\x\n" + a4094 + "\x95\x95\\\n", "\\"},
+      {"long-run-odd", std::string(9001, '\x95') + "\\\n", "\\"},
+      {"long-run-even", std::string(9000, '\x95') + "\\\n", "\\"},
+  };
+  std::string sweep;
+  for (std::size_t i = 0; sweep.size() < 20000; ++i)
+    sweep += std::string(i % 11, '-') + std::string(i % 7, '\x95') + "J" + (i % 3 ? "\n" : "\r\n");
+  cases.push_back({"sweep", sweep, "J"});
+  return cases;
+}
+
+std::string random_double_byte_file(std::mt19937& rng, std::size_t size) {
+  const char alphabet[] = {'\x83', '\x95', 'J', '\\', 'a', '\n', '\r', '\0'};
+  std::string file;
+  while (file.size() < size) {
+    const std::size_t len = rng() % 50 == 0 ? rng() % 9000 : rng() % 40;
+    for (std::size_t i = 0; i < len; ++i) file += alphabet[rng() % std::size(alphabet)];
+    file += '\n';
+  }
+  return file;
+}
+
+TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const std::vector<Case> cases = double_byte_cases();
+  std::mt19937 rng(31);
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      for (const Case& c : cases) {
+        for (const std::int32_t num : {2147483647, 0, 2}) {
+          const model::Answer want =
+              strategies::model_linesift(c.file, c.keyword, num, strategy, cp932);
+          const model::Answer got = strategies::run_linesift(c.file, c.keyword, std::to_string(num),
+                                                             strategy, block, cp932);
+          ASSERT_EQ(got.out, want.out)
+              << strategy.name << " " << block << " " << c.name << " " << num;
+          ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << c.name;
+        }
+      }
+      const std::string file =
+          random_double_byte_file(rng, std::max<std::size_t>(30000, 3 * block));
+      for (const char* keyword : {"J", "\\", "J\x83", "\x95\\", ""}) {
+        for (const std::int32_t num : {2147483647, 0, 5}) {
+          const model::Answer want =
+              strategies::model_linesift(file, keyword, num, strategy, cp932);
+          const model::Answer got =
+              strategies::run_linesift(file, keyword, std::to_string(num), strategy, block, cp932);
+          ASSERT_TRUE(got.out == want.out)
+              << strategy.name << " " << block << " keyword '" << keyword << "' " << num << ": "
+              << got.out.size() << " vs " << want.out.size();
+          ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   std::mt19937 rng(932);
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);

@@ -71,12 +71,15 @@ std::string fixture_of_length(std::size_t length, char tag, const std::string& b
   return fixture(dir + "/" + std::string(name, tag) + ".log", bytes);
 }
 
-std::vector<std::string> made_locale(const std::string& source, const std::string& charmap) {
+std::vector<std::string> made_locale(const std::string& source, const std::string& charmap,
+                                     const std::string& locale_name) {
   const std::string dir = temp_dir() + "/locales";
-  const std::string name = source + "." + charmap;
+  const std::string name = locale_name.empty() ? source + "." + charmap : locale_name;
   if (!std::filesystem::exists(dir + "/" + name)) {
     std::filesystem::create_directories(dir);
-    const std::string make = "localedef -i " + source + " -f " + charmap + " " + dir + "/" + name;
+    // SHIFT_JIS has a yen sign at 0x5C, which localedef warns of (and fails on) unless told.
+    const std::string make =
+        "localedef --no-warnings=ascii -i " + source + " -f " + charmap + " " + dir + "/" + name;
     if (std::system(make.c_str()) != 0) throw std::runtime_error(make + " failed");
   }
   return {"LOCPATH=" + dir, "LC_ALL=" + name};

@@ -34,8 +34,10 @@ std::string fixture(const std::string& name, const std::string& bytes);
 // letter, repeated) made for it: over Windows' MAX_PATH of 260 characters for a length of 300.
 std::string fixture_of_length(std::size_t length, char tag, const std::string& bytes);
 // Environment entries for the native programs to run in a locale that localedef makes for
-// this test run from a locale source and a character map, such as ja_JP and WINDOWS-31J.
-std::vector<std::string> made_locale(const std::string& source, const std::string& charmap);
+// this test run from a locale source and a character map, such as ja_JP and WINDOWS-31J,
+// named source.charmap unless a name is given (ja_JP.SJIS for ja_JP and SHIFT_JIS).
+std::vector<std::string> made_locale(const std::string& source, const std::string& charmap,
+                                     const std::string& name = "");
 std::string read_file(const std::string& path);
 // Waits up to timeout_ms for a file that another process writes; empty when none came.
 std::string wait_for_file(const std::string& path, int timeout_ms = 10000);

@@ -132,8 +132,25 @@ TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {
 
 TEST(Utf8, CharactersAndWhatIsNoCharacter) {
   EXPECT_EQ(text::utf8_to_utf16("a\xE3\x82\xA8\xF0\x9F\x98\x80"), u"a\u30A8\U0001F600");
-  EXPECT_EQ(text::utf8_to_utf16("\x80\xC0\xAF\xED\xA0\x80\xE3\x82"),
-            std::u16string(6, u'\uFFFD'));  // a surrogate is one, a cut sequence two
+  EXPECT_EQ(text::utf8_to_utf16("\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"),
+            u"\uD7FF\uE000\U0010FFFF");
+  // One U+FFFD for each maximal part of a well-formed sequence.
+  const struct {
+    std::string_view bytes;
+    std::u16string_view units;
+  } malformed[] = {
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate breaks off after ED
+      {"\xE3\x81", u"\uFFFD"},                  // cut short at the end
+      {"\xE3\x81x", u"\uFFFDx"},                // cut short by a byte that cannot follow
+      {"\xF0\x9F\x98", u"\uFFFD"},
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong: C0 starts nothing
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong: E0 needs A0..BF next
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\x80\xBF\xF8", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xE3\xE3\x82\xA8", u"\uFFFD\u30A8"},
+  };
+  for (const auto& c : malformed)
+    EXPECT_EQ(text::utf8_to_utf16(c.bytes), c.units) << "case " << &c - malformed;
 }
 
 }  // namespace

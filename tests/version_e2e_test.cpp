@@ -46,10 +46,32 @@ TEST(Version, OnlyAsTheSoleArgument) {
   }
 }
 
+// --help alone: the usage lines and a description on standard output, status 0. In every
+// other argument shape it is an ordinary argument.
+TEST(Version, HelpOnlyAsTheSoleArgument) {
+  auto r = support::run(support::linesift_path(), {"--help"});
+  EXPECT_EQ(r.out.substr(0, text(linesift_usage).size()), text(linesift_usage));
+  EXPECT_NE(r.out.find("A path of - reads standard"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.back(), '\n');
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+
+  const std::string log = support::fixture("help.log", "a\nsee --help\n");
+  r = support::run(support::linesift_path(), {"--help", log});
+  EXPECT_EQ(r.out, text("see --help\n"));
+  EXPECT_EQ(r.status, 0);
+  r = support::run(support::linesift_path(), {"-h"});
+  EXPECT_EQ(r.out, text(linesift_usage));
+  EXPECT_EQ(r.status, 2);
+}
+
 TEST(Version, AFailedWriteIsStatusOne) {
   for (const std::string& program : {support::linesift_path(), support::hitjump_path()})
     EXPECT_EQ(support::run(program, {"--version"}, {{}, "/dev/null", "/dev/full", ""}).status, 1)
         << program;
+  EXPECT_EQ(
+      support::run(support::linesift_path(), {"--help"}, {{}, "/dev/null", "/dev/full", ""}).status,
+      1);
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ std::size_t mbs_rfind(std::wstring_view text, wchar_t c, const LeadBytes&) {
   return text.rfind(c);
 }
 
+bool is_character_start(std::string_view before, const LeadBytes& lead) {
+  std::size_t run = 0;
+  const std::size_t size = before.size();
+  while (run < size && lead.lead[static_cast<unsigned char>(before[size - 1 - run])]) ++run;
+  return run % 2 == 0;
+}
+
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead) {
   if (text.empty()) return std::string_view::npos;
   if (!any_lead(lead)) return text.find(key);

@@ -22,6 +22,13 @@ LeadBytes lead_bytes_of_code_page(unsigned code_page);
 
 bool is_double_byte_code_page(unsigned code_page);
 
+// Whether any byte leads a double-byte character: false for single-byte code pages and UTF-8.
+inline bool has_lead_bytes(const LeadBytes& lead) {
+  for (const bool is_lead : lead.lead)
+    if (is_lead) return true;
+  return false;
+}
+
 // The length of the character that starts at text[i]: 2 for a lead byte that has a byte
 // after it, else 1.
 inline std::size_t char_length(std::string_view text, std::size_t i, const LeadBytes& lead) {

@@ -13,27 +13,54 @@ void append_utf16(std::u16string& out, char32_t c) {
   out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
 }
 
+namespace {
+
+// The bytes a well-formed sequence may have after its first byte: how many follow, and the
+// range of the second one (the rest are 80..BF). The second byte's range is what excludes
+// overlong forms (E0, F0), surrogates (ED) and values above U+10FFFF (F4).
+struct SequenceShape {
+  std::size_t length;  // 0: the byte starts no sequence
+  unsigned char second_min, second_max;
+};
+
+SequenceShape shape_of(unsigned char first) {
+  if (first < 0x80) return {1, 0, 0};
+  if (first >= 0xC2 && first <= 0xDF) return {2, 0x80, 0xBF};
+  if (first == 0xE0) return {3, 0xA0, 0xBF};
+  if (first == 0xED) return {3, 0x80, 0x9F};
+  if (first >= 0xE1 && first <= 0xEF) return {3, 0x80, 0xBF};
+  if (first == 0xF0) return {4, 0x90, 0xBF};
+  if (first >= 0xF1 && first <= 0xF3) return {4, 0x80, 0xBF};
+  if (first == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
 std::u16string utf8_to_utf16(std::string_view s) {
   std::u16string out;
   std::size_t i = 0;
   while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    const std::size_t len = b < 0x80                ? 1
-                            : b >= 0xC2 && b < 0xE0 ? 2
-                            : b >= 0xE0 && b < 0xF0 ? 3
-                            : b >= 0xF0 && b < 0xF5 ? 4
-                                                    : 0;
-    char32_t c = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-    bool ok = len != 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      ok = (t & 0xC0) == 0x80;
-      c = (c << 6) | (t & 0x3F);
+    const unsigned char first = static_cast<unsigned char>(s[i]);
+    const SequenceShape shape = shape_of(first);
+    if (shape.length <= 1) {
+      append_utf16(out, shape.length == 1 ? first : 0xFFFD);
+      ++i;
+      continue;
     }
-    // Overlong forms and surrogates are not characters.
-    ok = ok && !(len == 3 && c < 0x800) && !(len == 4 && (c < 0x10000 || c > 0x10FFFF));
-    append_utf16(out, ok ? c : 0xFFFD);
-    i += ok ? len : 1;
+    // The longest start of a well-formed sequence: a whole one is a character; a part of
+    // one that breaks off is one U+FFFD, and decoding goes on at the byte that broke it.
+    char32_t c = first & (0xFF >> (shape.length + 1));
+    std::size_t taken = 1;
+    for (; taken < shape.length && i + taken < s.size(); ++taken) {
+      const unsigned char next = static_cast<unsigned char>(s[i + taken]);
+      const unsigned char low = taken == 1 ? shape.second_min : 0x80;
+      const unsigned char high = taken == 1 ? shape.second_max : 0xBF;
+      if (next < low || next > high) break;
+      c = (c << 6) | (next & 0x3F);
+    }
+    append_utf16(out, taken == shape.length ? c : 0xFFFD);
+    i += taken;
   }
   return out;
 }

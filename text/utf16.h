@@ -10,8 +10,11 @@ namespace text {
 // U+10FFFF) becomes U+FFFD.
 void append_utf16(std::u16string& out, char32_t c);
 
-// UTF-8 to UTF-16. Bytes that do not form a character (stray continuation bytes, overlong
-// forms, surrogates, truncated sequences) become one U+FFFD each.
+// UTF-8 to UTF-16. Bytes that do not form a character become U+FFFD, one for each maximal
+// part of a well-formed sequence: a byte that starts no sequence (a stray continuation byte,
+// C0, C1, F5..FF) is one, and so is a sequence cut short (E3 81 before a byte that cannot
+// follow, or at the end). Overlong forms, surrogates (ED A0 80) and values above U+10FFFF
+// break off after their first byte, so each of their bytes is one.
 std::u16string utf8_to_utf16(std::string_view bytes);
 
 }  // namespace text
