@@ -36,7 +36,8 @@ endfunction()
 if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
-  install(FILES examples/hitjump.ini DESTINATION examples)
+  # The Windows settings example: an .exe and its template, without a line end.
+  install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
   # The manual pages as plain UTF-8 text, formatted by the build machine's groff.
   find_program(GROFF groff)
   if(man_pages AND NOT GROFF)
