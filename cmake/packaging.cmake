@@ -36,7 +36,8 @@ endfunction()
 if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
-  install(FILES examples/hitjump.ini DESTINATION examples)
+  # The Windows settings example: an .exe and its template, without a line end.
+  install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
   # The licence and the manual pages as text that Notepad shows as intended (CR LF, ASCII
   # hyphens); the pages are formatted by the build machine's groff.
   set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)

@@ -99,8 +99,55 @@ void check_mbs(fuzz::Input in) {
   }
 }
 
+// The words that POSIX starts, plainly: each placeholder of the template, found as expand
+// finds it, becomes a byte of its own that the template does not hold and that the splitting
+// rules read as an ordinary character; the template is split, and in its words each such byte
+// becomes what it stands for. nullopt when the template leaves no three such bytes.
+std::optional<std::vector<std::string>> plain_command_words(std::string_view pattern,
+                                                            std::string_view path,
+                                                            const std::string& number,
+                                                            const text::LeadBytes& lead) {
+  std::string marks;
+  for (unsigned b = 1; b < 0x80 && marks.size() < 3; ++b) {
+    const char c = static_cast<char>(b);
+    if (std::string_view(" \t\r\n\"\\%").find(c) == std::string_view::npos && !lead.lead[b] &&
+        pattern.find(c) == std::string_view::npos)
+      marks += c;
+  }
+  if (marks.size() < 3) return std::nullopt;
+  std::string marked;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t kind = i + 1 < pattern.size() && pattern[i] == '%'
+                                 ? std::string_view("sd%").find(pattern[i + 1])
+                                 : std::string_view::npos;
+    if (kind == std::string_view::npos) {
+      marked += pattern[i];
+    } else {
+      marked += marks[kind];
+      ++i;
+    }
+  }
+  std::vector<std::string> words = text::split_command_line(marked, lead);
+  for (std::string& word : words) {
+    std::string filled;
+    for (const char c : word) {
+      if (c == marks[0])
+        filled += path;
+      else if (c == marks[1])
+        filled += number;
+      else if (c == marks[2])
+        filled += '%';
+      else
+        filled += c;
+    }
+    word = filled;
+  }
+  return words;
+}
+
 // 3. The command template filled in, into a buffer of exactly command_limit + 1 bytes on the
-//    heap, where the address sanitizer sees a byte written past it.
+//    heap, where the address sanitizer sees a byte written past it; and the words that POSIX
+//    starts, the template's words with the path and the line filled in, under every code page.
 //    bytes 1-2: the template's length (modulo 1400), then its bytes; bytes after: the path's
 //    length (modulo 1400), then its bytes; 8 bytes after: the line number.
 void check_expand(fuzz::Input in) {
@@ -126,18 +173,33 @@ void check_expand(fuzz::Input in) {
     }
   }
 
+  const auto print_inputs = [&] {
+    fuzz::print_field("template", pattern);
+    fuzz::print_field("path", path);
+    std::fprintf(stderr, "  line %" PRId64 "\n", line);
+  };
   const auto buffer = std::make_unique<char[][text::command_limit + 1]>(1);
   const std::optional<std::string_view> got = text::expand(pattern, path, line, buffer[0]);
   const bool fits = want.size() <= text::command_limit;
-  if (got.has_value() == fits &&
-      (!fits || (*got == want && got->data() == buffer[0] && buffer[0][want.size()] == '\0')))
-    return;
-  fuzz::print_field("template", pattern);
-  fuzz::print_field("path", path);
-  std::fprintf(stderr, "  line %" PRId64 "\n", line);
-  fuzz::print_field("expected", want);
-  if (got) fuzz::print_field("command", *got);
-  differs("expand", "limit " + std::to_string(text::command_limit));
+  if (got.has_value() != fits ||
+      (fits && (*got != want || got->data() != buffer[0] || buffer[0][want.size()] != '\0'))) {
+    print_inputs();
+    fuzz::print_field("expected", want);
+    if (got) fuzz::print_field("command", *got);
+    differs("expand", "limit " + std::to_string(text::command_limit));
+  }
+
+  for (const unsigned cp : code_pages) {
+    const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
+    const auto want_words = plain_command_words(pattern, path, number, lead);
+    if (!want_words) continue;
+    const std::vector<std::string> words = text::command_words(pattern, path, line, lead);
+    if (words == *want_words) continue;
+    print_inputs();
+    for (const std::string& word : *want_words) fuzz::print_field("expected word", word);
+    for (const std::string& word : words) fuzz::print_field("word", word);
+    differs("command_words", code_page(cp));
+  }
 }
 
 // A word whose last character is a lead byte alone: no quoting carries it, since the byte

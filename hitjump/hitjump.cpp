@@ -475,15 +475,18 @@ int run(int argc, char** argv) {
   if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
 
   // The template's bytes, in the code page, are filled in as native text with the path as
-  // the system has it.
+  // the system has it (on POSIX with "./" in front of a leading '-' or '+'). The echo and the
+  // limit are those of the template filled in as a whole; POSIX starts the template's words
+  // filled in one by one.
   const os::NativeString native_pattern = os::to_native(pattern);
+  const os::NativeString filled_path = os::command_path(path);
   os::NativeChar command[text::command_limit + 1];
   const std::optional<os::NativeView> expanded =
-      text::expand(os::NativeView(native_pattern), os::NativeView(path), line, command);
+      text::expand(os::NativeView(native_pattern), os::NativeView(filled_path), line, command);
   if (!expanded) return finish("command too long\n", exit_cannot_start);
 
   // Started first, echoed second, as the command stands.
-  const bool started = os::start_command(*expanded, error);
+  const bool started = os::start_command({*expanded, native_pattern, filled_path, line}, error);
   if (!os::write_stdout_native(*expanded, error))
     return fail("hitjump: cannot write to standard output: " + os::describe(error) + "\n",
                 exit_io_error);

@@ -132,11 +132,26 @@ NativeString user_config_dir();
 // The system's settings folder, as the build names it (/etc); empty on Windows.
 NativeString system_config_dir();
 
+// A command to start: the template filled in, and what it was filled in from.
+struct Command {
+  NativeView expanded;  // the template with the path and the line number filled in (text::expand)
+  NativeView pattern;   // the template
+  NativeView path;      // the path as it is filled in (command_path)
+  std::int64_t line;
+};
+
+// The path as it is filled into the command. POSIX: text::command_path, "./" in front of a path
+// that begins with '-' or '+', since the program gets it as an argument of its own; Windows:
+// the path as it is, since the command line is handed on as expanded.
+NativeString command_path(NativeView path);
+
 // Starts a program that runs on by itself: not waited for, not attached to this program's
-// input or output. Windows hands command_line to CreateProcessW as it stands; POSIX splits it
-// by the Windows rules (text::split_command_line, the locale's lead bytes) into the program,
-// looked up on PATH, and its arguments. False when it could not start.
-bool start_command(NativeView command_line, Error& error);
+// input or output. Windows hands command.expanded to CreateProcessW as it stands. POSIX splits
+// the template by the Windows rules first and fills in the path and the line number within its
+// words (text::command_words, the locale's lead bytes), so that the path is part of exactly
+// one argument whatever it holds; the first word names the program, looked up on PATH. False
+// when it could not start.
+bool start_command(const Command& command, Error& error);
 
 // Writes text to standard output: POSIX its bytes. Windows writes it whole as wide text when
 // standard output is a console, and otherwise in the ANSI code page through the text stream

@@ -305,9 +305,15 @@ NativeString system_config_dir() {
   return LOGTOOLS_SYSCONFDIR;
 }
 
-bool start_command(NativeView command_line, Error& error) {
+NativeString command_path(NativeView path) {
+  return text::command_path(path);
+}
+
+bool start_command(const Command& command, Error& error) {
+  // Split first, filled in second: no byte of the path is read as a blank, a quote or a
+  // backslash.
   const std::vector<std::string> words =
-      text::split_command_line(command_line, system_lead_bytes());
+      text::command_words(command.pattern, command.path, command.line, system_lead_bytes());
   if (words.empty()) {
     error = {ENOENT};
     return false;

@@ -290,10 +290,16 @@ NativeString system_config_dir() {
   return {};
 }
 
-bool start_command(NativeView command_line, Error& error) {
-  // Shown as WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the
-  // command line, so it gets a copy.
-  std::wstring line(command_line);
+NativeString command_path(NativeView path) {
+  return NativeString(path);
+}
+
+bool start_command(const Command& command, Error& error) {
+  // The command line as expanded: the started program's run-time splits it. A file name cannot
+  // hold a double quote here, so a quoted "%s" stays one argument. Shown as
+  // WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the command line,
+  // so it gets a copy.
+  std::wstring line(command.expanded);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

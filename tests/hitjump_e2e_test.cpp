@@ -444,6 +444,101 @@ TEST(HitjumpLaunch, NothingInThePathRunsAsACommand) {
   EXPECT_FALSE(fs::exists(in.dir + "/pwned2"));
 }
 
+struct WordCase {
+  const char* name;
+  std::string pattern;  // with R for the recorder
+  std::string record;   // with P for the path as filled in, L for the line
+};
+
+// s with P and L, or %s and %d, replaced by the path and the line.
+std::string with_path_and_line(const std::string& s, const std::string& path, bool percent) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool two = percent && s[i] == '%' && i + 1 < s.size();
+    const char c = two ? s[i + 1] : s[i];
+    if ((percent && !two) || (c != 'P' && c != 'L' && c != 's' && c != 'd')) {
+      out += s[i];
+      continue;
+    }
+    out += c == 'P' || c == 's' ? path : "2";
+    if (two) ++i;
+  }
+  return out;
+}
+
+// The template is split into words before the path is filled in: whatever a file name holds,
+// it is part of one argument, and a name that begins with '-' or '+' is passed behind "./", so
+// that no program reads it as an option or a command (vim runs "+!cmd" as a shell command).
+TEST(HitjumpLaunch, AFileNameIsAlwaysOneArgumentAndNeverAnOption) {
+  if (support::windows_build())
+    GTEST_SKIP() << "POSIX splits the template; Windows hands the command line on as expanded";
+  const std::string dir = support::temp_dir() + "/names-one-argument";
+  fs::create_directories(dir);
+  const std::vector<std::string> names = {
+      "x\" \"+!touch pwned",  // closes the template's quotes and adds an argument of its own
+      "a b.log",
+      "tab\there.log",
+      "bs\\\"q.log",  // a backslash before a quote
+      "tail\\",       // a backslash before the template's closing quote
+      "line\nfeed.log",
+      "100%s %d%%.log",  // filled in as it is, never read as a template
+      "-dash.log",
+      "+q.log",
+      "+!touch pwned2",
+      "--",
+  };
+  const std::vector<WordCase> cases = {
+      {"quoted", "R \"%s\" %d\n", "[P][L]"},
+      {"bare", "R %s %d\n", "[P][L]"},
+      {"dashes", "R -- %s\n", "[--][P]"},
+      {"in-a-word", "R -g%s:%d\n", "[-gP:L]"},
+  };
+  for (const std::string& name : names) support::fixture("names-one-argument/" + name, "a\nkey\n");
+  // Every run in a folder of its own, all at once: each pauses 500 ms.
+  struct Run {
+    const WordCase* c;
+    const std::string* name;
+    Install in;
+    std::string pattern;
+    pid_t pid;
+  };
+  std::vector<Run> runs;
+  for (const WordCase& c : cases) {
+    for (const std::string& name : names) {
+      const std::string folder = "words-" + std::string(c.name) + "-" + std::to_string(runs.size());
+      Install in = install(folder, nullptr);
+      const std::string pattern = fill(c.pattern, in, "");
+      support::fixture(folder + "/hitjump.ini", pattern);
+      // Relative to the folder it is in, as a user in that folder names it.
+      const pid_t pid = support::start(in.program, {name + "#key"}, {.cwd = dir});
+      runs.push_back({&c, &name, std::move(in), pattern, pid});
+    }
+  }
+  for (const Run& run : runs) {
+    const support::Result r = support::finish(run.pid);
+    const std::string& name = *run.name;
+    const bool option_like = name[0] == '-' || name[0] == '+';
+    const std::string shown = (option_like ? "./" : "") + name;
+    EXPECT_EQ(r.status, 0) << run.c->name << " " << name;
+    // The echo is the template filled in as a whole.
+    EXPECT_EQ(r.out, with_path_and_line(run.pattern, shown, true)) << run.c->name << " " << name;
+    EXPECT_EQ(run.in.record(), with_path_and_line(run.c->record, shown, false))
+        << run.c->name << " " << name;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/pwned"));
+}
+
+// Windows hands the command line on as expanded: there a file name with a blank stays one
+// argument only inside the template's double quotes (a Windows file name holds no quote).
+TEST(HitjumpLaunch, AnUnquotedPathWithABlank) {
+  const std::string path = support::fixture("bare blank.log", "x\nkey\n");
+  const Install in = install("bare-blank", nullptr);
+  support::fixture("bare-blank/hitjump.ini", in.recorder + " %s %d");
+  EXPECT_EQ(jump(in, {path + "#key"}).status, 0);
+  const std::string split = support::temp_dir() + "/bare][blank.log";
+  EXPECT_EQ(in.record(), "[" + (support::windows_build() ? split : path) + "][2]");
+}
+
 TEST(HitjumpLaunch, ALongRunningCommandHoldsNeitherHitjumpNorItsCaller) {
   if (support::windows_build())
     GTEST_SKIP() << "checks the POSIX start; CreateProcessW is never waited for";

@@ -80,6 +80,57 @@ TEST(CommandLine, WordsJoinBackToALineThatSplitsIntoThem) {
   EXPECT_EQ(text::split_command_line(model::join_command_line(words, cp932), cp932), words);
 }
 
+TEST(CommandLine, TheTemplateIsSplitBeforeThePathIsFilledIn) {
+  const text::LeadBytes none{};
+  using Words = std::vector<std::string>;
+  // The path is part of one word whatever it holds; the template's quotes keep their meaning.
+  EXPECT_EQ(text::command_words("rec \"%s\" +%d", "x\" \"+!touch pwned", 1, none),
+            (Words{"rec", "x\" \"+!touch pwned", "+1"}));
+  EXPECT_EQ(text::command_words("rec %s %d\n", "a b\\\"c\nd\\", 12, none),
+            (Words{"rec", "a b\\\"c\nd\\", "12"}));
+  EXPECT_EQ(text::command_words("code -g \"%s:%d\" x%%s %%%s", "p q", 3, none),
+            (Words{"code", "-g", "p q:3", "x%s", "%p q"}));
+  // Backslashes before a placeholder are literal, as before any other character.
+  EXPECT_EQ(text::command_words("rec \\%s \\\\\"%s\"", "\"q", 1, none),
+            (Words{"rec", "\\\"q", "\\\"q"}));
+  // A placeholder alone is a word, even when it stands for nothing.
+  EXPECT_EQ(text::command_words("rec %s", "", 1, none), (Words{"rec", ""}));
+  EXPECT_EQ(text::command_words("  \n", "p", 1, none), Words{});
+  // Without a blank, quote or backslash in the path: the words of the command as expanded.
+  char command[text::command_limit + 1];
+  for (const char* pattern :
+       {"vim +%d -- \"%s\"", "R \"%s x\" \"a\\\"b\" \\\\\\\"c%%", "a%\"s\" %d"}) {
+    const auto expanded =
+        text::expand(std::string_view(pattern), std::string_view("p.log"), 7, command);
+    EXPECT_EQ(text::command_words(pattern, "p.log", 7, none),
+              text::split_command_line(*expanded, none))
+        << pattern;
+  }
+}
+
+TEST(CommandLine, ALeadByteBeforeAPlaceholderStandsAlone) {
+  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  // 0x83 is a lead byte: before "%s" it is a character of its own and the path is filled in,
+  // as expand fills it in for the echo.
+  EXPECT_EQ(text::command_words("rec \x83%s", "\"p", 1, cp932),
+            (std::vector<std::string>{"rec", "\x83\"p"}));
+  // Before any other byte it begins a double-byte character: "\x83%x" stays as it is.
+  EXPECT_EQ(text::command_words("rec \x83%x %s", "p", 1, cp932),
+            (std::vector<std::string>{"rec", "\x83%x", "p"}));
+  // A second byte 0x5C is no backslash before the quote.
+  EXPECT_EQ(text::command_words("rec \"\x83\x5C\" %s", "p", 1, cp932),
+            (std::vector<std::string>{"rec", "\x83\x5C", "p"}));
+}
+
+TEST(CommandLine, APathThatLooksLikeAnOptionGetsADotSlash) {
+  EXPECT_EQ(text::command_path("-n.log"), "./-n.log");
+  EXPECT_EQ(text::command_path("+!touch x"), "./+!touch x");
+  EXPECT_EQ(text::command_path("--"), "./--");
+  EXPECT_EQ(text::command_path("a-b.log"), "a-b.log");
+  EXPECT_EQ(text::command_path("/var/log/-x"), "/var/log/-x");
+  EXPECT_EQ(text::command_path(""), "");
+}
+
 std::wstring widen(const std::string& ascii) {
   return std::wstring(ascii.begin(), ascii.end());
 }

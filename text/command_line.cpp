@@ -46,9 +46,25 @@ bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-}  // namespace
+// What command_words fills in: the path and the line number's digits.
+struct Fill {
+  std::string_view path;
+  std::string number;
+};
 
-std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead) {
+// The length of the placeholder that starts at i, as expand reads it ("%s", "%d" or "%%"), or
+// 0. expand reads the template from its start, one byte or placeholder at a time; the splitter
+// below reaches the same positions, since a lead byte never takes a '%' that starts a
+// placeholder as its second byte, and no other byte it reads in pairs or runs is a '%'.
+std::size_t placeholder_at(std::string_view line, std::size_t i) {
+  if (i + 1 >= line.size() || line[i] != '%') return 0;
+  const char conversion = line[i + 1];
+  return conversion == 's' || conversion == 'd' || conversion == '%' ? 2 : 0;
+}
+
+// Splits line by the rules of split_command_line; with fill, each placeholder is replaced by
+// its value in the word where it stands, and its bytes are not read by the rules.
+std::vector<std::string> split(std::string_view line, const LeadBytes& lead, const Fill* fill) {
   std::vector<std::string> args;
   std::size_t i = 0;
   for (;;) {
@@ -57,7 +73,17 @@ std::vector<std::string> split_command_line(std::string_view line, const LeadByt
     std::string arg;
     bool quoted = false;
     while (i < line.size() && (quoted || !is_blank(line[i]))) {
-      if (char_length(line, i, lead) == 2) {  // a double-byte character stands for itself
+      if (fill && placeholder_at(line, i)) {
+        const char conversion = line[i + 1];
+        if (conversion == 's') arg.append(fill->path);
+        if (conversion == 'd') arg.append(fill->number);
+        if (conversion == '%') arg += '%';
+        i += 2;
+        continue;
+      }
+      // A double-byte character stands for itself; a lead byte before a placeholder stands
+      // alone.
+      if (char_length(line, i, lead) == 2 && !(fill && placeholder_at(line, i + 1))) {
         arg.append(line.substr(i, 2));
         i += 2;
         continue;
@@ -82,6 +108,23 @@ std::vector<std::string> split_command_line(std::string_view line, const LeadByt
     }
     args.push_back(std::move(arg));
   }
+}
+
+}  // namespace
+
+std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead) {
+  return split(line, lead, nullptr);
+}
+
+std::vector<std::string> command_words(std::string_view pattern, std::string_view path,
+                                       std::int64_t line, const LeadBytes& lead) {
+  const Fill fill{path, std::to_string(line)};
+  return split(pattern, lead, &fill);
+}
+
+std::string command_path(std::string_view path) {
+  if (!path.empty() && (path[0] == '-' || path[0] == '+')) return "./" + std::string(path);
+  return std::string(path);
 }
 
 }  // namespace text

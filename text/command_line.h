@@ -32,4 +32,20 @@ std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> 
 // The second byte of a double-byte character is never a backslash or a quote.
 std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead);
 
+// The template split into words by the rules of split_command_line first, then filled in
+// within each word: "%s", "%d" and "%%", found where expand finds them, become the path, the
+// line number and a '%' inside the word where they stand, and no byte of the path or the
+// number is read by the splitting rules. So the path is part of exactly one word, whatever
+// bytes it holds, and the template's quotes and backslashes keep their meaning. A lead byte
+// right before one of them is a character of its own. When the path holds no blank, quote or
+// backslash, the words are those that expand's command splits into (unless a lone lead byte
+// stands right before a placeholder or at the path's end, which no whole character does).
+std::vector<std::string> command_words(std::string_view pattern, std::string_view path,
+                                       std::int64_t line, const LeadBytes& lead);
+
+// The path as it is filled into words that a program reads as its arguments: one that begins
+// with '-' or '+' gets "./" in front, so that no program takes it for an option or, as vi
+// does with "+cmd", for a command; any other path stays as it is.
+std::string command_path(std::string_view path);
+
 }  // namespace text
