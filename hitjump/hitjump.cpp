@@ -275,18 +275,6 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
   return found;
 }
 
-// Reads the first two bytes, looping so that a pipe that delivers them one by one is read the
-// same as a file. Returns the count, or -1 on a read error.
-std::ptrdiff_t read_mark(os::File* file, char* bytes, os::Error& error) {
-  std::size_t held = 0;
-  while (held < 2) {
-    const std::ptrdiff_t got = os::read(file, {bytes + held, 2 - held}, error);
-    if (got <= 0) return got < 0 ? -1 : static_cast<std::ptrdiff_t>(held);
-    held += static_cast<std::size_t>(got);
-  }
-  return 2;
-}
-
 bool any_lead(const text::LeadBytes& lead) {
   for (const bool b : lead.lead)
     if (b) return true;
@@ -405,7 +393,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
                      const text::LeadBytes& lead, const reader::Options& options) {
   char mark[2];
   os::Error error{};
-  const std::ptrdiff_t got = read_mark(file, mark, error);
+  const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
   if (got < 0) return {0, true, error};
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE') {
     reader::Options wide_options = options;

@@ -283,18 +283,6 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   return outcome;
 }
 
-// Reads the first two bytes, looping so that a pipe that delivers them one by one is
-// read the same as a file. Returns the count, or -1 on a read error.
-std::ptrdiff_t read_mark(os::File* file, char* bytes, os::Error& error) {
-  std::size_t held = 0;
-  while (held < 2) {
-    const std::ptrdiff_t got = os::read(file, {bytes + held, 2 - held}, error);
-    if (got <= 0) return got < 0 ? -1 : static_cast<std::ptrdiff_t>(held);
-    held += static_cast<std::size_t>(got);
-  }
-  return 2;
-}
-
 // The keyword as the system has it (wide on Windows), converted to UTF-16.
 Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options options,
                    Selection& selection, Output& output, os::Error& error) {
@@ -315,7 +303,7 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
                   const text::LeadBytes& lead, const reader::Options& options, Selection& selection,
                   Output& output, os::Error& error) {
   char mark[2];
-  const std::ptrdiff_t got = read_mark(file, mark, error);
+  const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
   if (got < 0) return Outcome::read_failed;
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE')
     return sift_utf16(file, native_keyword, options, selection, output, error);

@@ -137,6 +137,17 @@ const char* complete_end(const PieceShape& shape, const char* begin, const char*
 
 }  // namespace
 
+std::ptrdiff_t read_first_bytes(os::File* file, std::span<char> bytes, os::Error& error) {
+  std::size_t held = 0;
+  while (held < bytes.size()) {
+    const std::ptrdiff_t got = os::read(file, bytes.subspan(held), error);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    held += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::ptrdiff_t>(held);
+}
+
 void open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
                  const Options& options, PieceShape shape, BlockStep step) {
   reader.file = file;

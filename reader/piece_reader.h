@@ -85,6 +85,10 @@ struct PieceReader {
   os::Error error{};
 };
 
+// Reads bytes.size() bytes from where file stands, looping so that a pipe that delivers them
+// one by one is read the same as a file (such as the two bytes of a byte-order mark, before the
+// reader begins). Returns the count, fewer only at the end of the data, or -1 on a read error.
+std::ptrdiff_t read_first_bytes(os::File* file, std::span<char> bytes, os::Error& error);
 // Sets reader up to read file from where it stands, first_bytes (already read from the
 // file, at most a few bytes) in front. step, if given, is run on every block that is read
 // ahead (not with the text-stream rules, which change the bytes after it). With little
