@@ -165,7 +165,7 @@ TEST(HitjumpSettings, LookedForInTheSystemsFolderLast) {
 // Argument 0 is split at its last '/' byte, as the system reads a path: under Shift_JIS a
 // folder name that ends in a lead byte does not hide the separator.
 TEST(HitjumpSettings, TheProgramsFolderEndsAtItsLastSlashByte) {
-  if (!support::runs_directly()) GTEST_SKIP() << "bash's exec -a sets argument 0";
+  if (support::windows_build()) GTEST_SKIP() << "bash's exec -a sets argument 0";
   const std::string log = support::fixture("lead-folder.log", log_text);
   const Install in = install("lead-folder", nullptr);
   support::fixture("lead-folder/hitjump.ini", "/bin/false beside the running program\n");
@@ -175,9 +175,16 @@ TEST(HitjumpSettings, TheProgramsFolderEndsAtItsLastSlashByte) {
   support::Options options;
   options.env = cp932_locale();
   options.cwd = in.dir;
-  const auto r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", "sub\x81/hitjump",
-                                       in.program, log + "#gamma"},
-                              options);
+  // bash's exec -a sets argument 0; qemu-user passes on the one that QEMU_ARGV0 names.
+  support::Result r;
+  if (support::under_qemu()) {
+    options.env.push_back("QEMU_ARGV0=sub\x81/hitjump");
+    r = support::run(in.program, {log + "#gamma"}, options);
+  } else {
+    r = support::run("bash", {"-c", "exec -a \"$1\" \"$2\" \"$3\"", "-", "sub\x81/hitjump",
+                              in.program, log + "#gamma"},
+                     options);
+  }
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[3]");
 }

@@ -820,7 +820,9 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
 }
 
 // A read error after the first block: the lines selected from the data read before it are all
-// written, then the message, status 4. The failing read is found by tracing a run first.
+// written, then the message, status 4. On one processor the file is read on one thread: the
+// two bytes of the mark, then blocks of 256 KiB; only the calls on the file count (-P), so the
+// third read is the second block's.
 TEST(LinesiftFaults, LinesSelectedBeforeAReadErrorAreWritten) {
   if (support::sanitized_build())
     GTEST_SKIP() << "sanitizers read files and map memory of their own";
@@ -828,36 +830,20 @@ TEST(LinesiftFaults, LinesSelectedBeforeAReadErrorAreWritten) {
   std::string log;
   for (int i = 0; i < 100000; ++i) log += "line " + std::to_string(i) + "\n";
   const std::string path = support::fixture("eio-late.log", log);
-  const std::string trace = support::temp_dir() + "/eio-late.trace";
-  // On one processor the file is read on one thread, a block of 256 KiB at a time after the
-  // first two bytes.
-  const std::string block_read = ", 262144) = 262144";
-  support::run("taskset", {"-c", "0", "strace", "-qq", "-o", trace, "-e", "trace=read",
-                           support::linesift_path(), "line", path});
-  std::size_t reads = 0, block_reads = 0, second_block_read = 0;
-  const std::string traced = support::read_file(trace);
-  for (std::size_t at = 0; at < traced.size() && !second_block_read;) {
-    const std::size_t end = traced.find('\n', at);
-    const std::string line = traced.substr(at, end - at);
-    at = end == std::string::npos ? traced.size() : end + 1;
-    if (line.rfind("read(", 0) != 0) continue;
-    ++reads;
-    if (line.find(block_read) != std::string::npos && ++block_reads == 2) second_block_read = reads;
-  }
-  ASSERT_GT(second_block_read, 0u) << traced;
   const std::string read_before = log.substr(0, log.rfind('\n', 2 + 262144) + 1);
   for (const char* num : {"", "0", "5000"}) {
-    std::vector<std::string> args = {"-c", "0", "strace", "-qq", "-o", "/dev/null", "-e",
-                                     "inject=read:error=EIO:when=" +
-                                         std::to_string(second_block_read),
-                                     support::linesift_path(), "line 1", path};
+    std::vector<std::string> args = {"-c", "0", "strace", "-f", "-qq", "-o", "/dev/null",
+                                     "-e", "inject=read:error=EIO:when=3", "-P", path};
+    if (support::under_qemu()) args.push_back(std::getenv("TEST_RUNNER"));
+    args.insert(args.end(), {support::linesift_path(), "line 1", path});
     if (*num) args.push_back(num);
-    const auto r = support::run("taskset", args);
+    const auto r = support::run("taskset", args, {.host = true});
     const std::int32_t counter = *num ? std::stoi(num) : 2147483647;
     EXPECT_TRUE(r.out == model_bytes(read_before, "line 1", counter))
         << "num '" << num << "': " << r.out.size() << " bytes";
     EXPECT_EQ(r.status, *num && counter > 0 ? 0 : 4) << num;
-    EXPECT_EQ(r.err, *num && counter > 0 ? "" : "linesift: cannot read " + path + ": Input/output error\n");
+    EXPECT_EQ(r.err,
+              *num && counter > 0 ? "" : "linesift: cannot read " + path + ": Input/output error\n");
   }
 }
 
