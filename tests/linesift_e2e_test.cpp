@@ -289,10 +289,14 @@ TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
     locales = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}, true},
                {"code page 1252", {"LC_ALL=en_US.UTF-8"}, false}};
   } else {
-    locales = {{"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), true},
-               {"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), true},
+    locales = {{"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), true},
                {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), false},
                {"C", {"LC_ALL=C"}, false}};
+    // The C library that qemu-user runs has no converter for Shift_JIS, and no such locale
+    // loads there; WINDOWS-31J stands for code page 932 all the same.
+    if (!support::under_qemu())
+      locales.push_back(
+          {"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), true});
   }
   for (const LocaleCase& locale : locales) {
     for (const KeywordCase& k : keywords) {
