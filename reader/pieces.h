@@ -32,10 +32,12 @@ struct Piece {
 };
 
 // The piece that starts at begin, in complete pieces that end at limit; its line feed, if
-// any, lies at or after lf_from.
+// any, lies at or after lf_from. Like piece_at, it runs for every line written or matched:
+// both are inlined into the callers' loops, which the release build's -O2 would not do.
 template <class Unit>
-Piece<Unit> piece_starting_at(const Unit* begin, const Unit* limit, std::size_t piece_units,
-                              const Unit* lf_from) {
+[[gnu::always_inline]] inline Piece<Unit> piece_starting_at(const Unit* begin, const Unit* limit,
+                                                            std::size_t piece_units,
+                                                            const Unit* lf_from) {
   const Unit* cap = begin + std::min(piece_units, static_cast<std::size_t>(limit - begin));
   const Unit* lf = text::find_unit(lf_from, cap, Unit{'\n'});
   const Unit* end = lf ? lf + 1 : cap;
@@ -59,7 +61,7 @@ struct PieceFinder {
 };
 
 template <class Unit>
-Piece<Unit> piece_at(PieceFinder<Unit>& finder, const Unit* at) {
+[[gnu::always_inline]] inline Piece<Unit> piece_at(PieceFinder<Unit>& finder, const Unit* at) {
   if (at > finder.scanned) {
     if (const Unit* lf = text::rfind_unit(finder.scanned, at, Unit{'\n'})) finder.base = lf + 1;
     finder.scanned = at;
