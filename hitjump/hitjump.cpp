@@ -275,12 +275,6 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
   return found;
 }
 
-bool any_lead(const text::LeadBytes& lead) {
-  for (const bool b : lead.lead)
-    if (b) return true;
-  return false;
-}
-
 enum class FirstLine { read, no_byte, read_failed };
 
 // Reads the first line of the settings file through the text-stream rules: up to and
@@ -402,7 +396,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
                                  wide_options);
   }
   return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
-                           std::span<const char>(keyword), any_lead(lead) ? &lead : nullptr,
+                           std::span<const char>(keyword), text::has_lead_bytes(lead) ? &lead : nullptr,
                            options);
 }
 

@@ -402,7 +402,6 @@ ExitStatus status_of(const Selection& selection) {
 
 int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
         Sink out, Sink err) {
-  os::init_code_page();
   if (argc != 3 && argc != 4) {
     write_message(out, usage);
     return exit_usage;
@@ -451,6 +450,8 @@ namespace {
 
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
+  // The character set of the keyword, of UTF-16 conversion and of messages: the system's,
+  // taken once, before the lead bytes.
   os::init_code_page();
   return run(argc, argv, reader::Options{}, text::lead_bytes_of_code_page(os::system_code_page()),
              standard_output(), standard_error());

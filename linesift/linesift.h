@@ -74,10 +74,12 @@ Sink standard_error();
 
 // The program: arguments as main has them, file read as options say. Under a double-byte code
 // page (lead says which bytes lead a character) a keyword in byte text matches only where it
-// begins a character, counted from the start of its piece.
+// begins a character, counted from the start of its piece. The locale is the caller's: the
+// one the process runs in.
 int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
         Sink out, Sink err);
-// The same with the system's code page, standard output and standard error.
+// The same with the system's code page (taken from the environment first), standard output
+// and standard error.
 int run(int argc, char** argv);
 
 }  // namespace linesift

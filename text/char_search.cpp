@@ -2,16 +2,6 @@
 
 namespace text {
 
-namespace {
-
-bool any_lead(const LeadBytes& lead) {
-  for (bool b : lead.lead)
-    if (b) return true;
-  return false;
-}
-
-}  // namespace
-
 std::size_t mbs_rfind_any(std::string_view text, std::string_view chars, const LeadBytes& lead) {
   std::size_t found = std::string_view::npos;
   for (std::size_t i = 0; i < text.size(); i += char_length(text, i, lead))
@@ -31,16 +21,9 @@ std::size_t mbs_rfind(std::wstring_view text, wchar_t c, const LeadBytes&) {
   return text.rfind(c);
 }
 
-bool is_character_start(std::string_view before, const LeadBytes& lead) {
-  std::size_t run = 0;
-  const std::size_t size = before.size();
-  while (run < size && lead.lead[static_cast<unsigned char>(before[size - 1 - run])]) ++run;
-  return run % 2 == 0;
-}
-
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead) {
   if (text.empty()) return std::string_view::npos;
-  if (!any_lead(lead)) return text.find(key);
+  if (!has_lead_bytes(lead)) return text.find(key);
   // Candidates come from a byte search; only those at a character boundary count. The
   // boundary walk resumes where the previous candidate left it, so the text is walked once.
   std::size_t boundary = 0;

@@ -17,12 +17,6 @@ std::size_t mbs_rfind_any(std::string_view text, std::string_view chars, const L
 // character, so the last unit among chars is found; lead is not needed there.
 std::size_t mbs_rfind(std::wstring_view text, wchar_t c, const LeadBytes& lead);
 std::size_t mbs_rfind_any(std::wstring_view text, std::wstring_view chars, const LeadBytes& lead);
-// Whether the text that follows before begins a character, before being text from a
-// character start on (a line, or a piece of one): exactly when the run of bytes that may lead
-// a character at before's end (back to its start, or to the first byte that cannot lead one)
-// has even length. Such a run is pairs of two-byte characters, and the byte in front of it
-// ends a character. Looks back only over that run.
-bool is_character_start(std::string_view before, const LeadBytes& lead);
 // The first character boundary where key's bytes begin, or npos. An empty key is found at 0
 // when text is not empty.
 std::size_t mbs_find(std::string_view text, std::string_view key, const LeadBytes& lead);
@@ -35,5 +29,10 @@ std::size_t mbs_find(std::string_view text, std::string_view key, const LeadByte
 // the line's start is needed.
 bool at_char_start(const char* begin, const char* at, const LeadBytes& lead,
                    bool odd_before_begin);
+// The same where before is text from a character start on (a line, or a piece of one): whether
+// the text that follows it begins a character.
+inline bool is_character_start(std::string_view before, const LeadBytes& lead) {
+  return at_char_start(before.data(), before.data() + before.size(), lead, false);
+}
 
 }  // namespace text
