@@ -104,6 +104,20 @@ TEST(RfindUnit, FindsTheLastOccurrenceAtEveryOffsetWithEveryKernel) {
   }
 }
 
+TEST(FindUnit, FirstByteAtEveryOffsetWithEveryKernel) {
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t size = 0; size < 300; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text(size, '\x0A' + 1);
+        if (at < size) text[at] = text[size - 1] = '\n';  // the later one is never the answer
+        const char* begin = text.data();
+        const char* want = at < size ? begin + at : nullptr;
+        ASSERT_EQ(text::find_unit(begin, begin + size, '\n', kind), want) << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(FindUnit, FirstAndLastUtf16UnitAtEveryOffsetWithEveryKernel) {
   // The unit at each offset, with another at the far end that is never the answer, among
   // units that share one of its bytes (U+0A0A, U+000B, U+0B00).

@@ -9,37 +9,77 @@
 
 #include "model.h"
 #include "text/command_line.h"
+#include "text/kernels.h"
 #include "text/paths.h"
 #include "text/text_stream.h"
 #include "text/utf16.h"
 
 namespace {
 
-// Feeds bytes to the text-stream rules in reads of the given sizes, as the reader does.
-std::string translate_in_reads(const std::string& bytes, bool disk, std::mt19937& rng) {
+std::vector<text::Kernel> kernels_here() {
+  std::vector<text::Kernel> kinds{text::Kernel::portable};
+  for (const text::Kernel kind : {text::Kernel::sse2, text::Kernel::avx2})
+    if (text::kernel::kernels_of(kind)) kinds.push_back(kind);
+  return kinds;
+}
+
+// Feeds bytes to the text-stream rules in reads of up to longest bytes, as the reader does.
+std::string translate_in_reads(const std::string& bytes, bool disk, std::mt19937& rng,
+                               std::size_t longest, text::Kernel kind) {
   text::TextStreamState state{disk};
   std::string out;
   for (std::size_t at = 0; at < bytes.size() && !state.ended;) {
-    const std::size_t n = std::min<std::size_t>(1 + rng() % 5, bytes.size() - at);
+    // Reads of about a vector or two, where a CR at a read's end meets a kernel's last lane.
+    const std::size_t near_vectors = (16u << rng() % 3) + rng() % 3 - 1;
+    const std::size_t wanted = longest > 16 && rng() % 2 ? near_vectors : 1 + rng() % longest;
+    const std::size_t n = std::min(wanted, bytes.size() - at);
     std::string chunk = bytes.substr(at, n);
     at += n;
     bool cr_in_front = false;
-    chunk.resize(text::translate_text(state, chunk.data(), chunk.size(), cr_in_front));
+    chunk.resize(text::translate_text(state, chunk.data(), chunk.size(), cr_in_front, kind));
     out += (cr_in_front ? "\r" : "") + chunk;
   }
   if (text::finish_text(state)) out += '\r';
   return out;
 }
 
-TEST(TextStream, AnySplitOfTheReadsGivesTheWholeTranslation) {
+// Text of the bytes that the rules treat apart, thick (short texts) or thin among letters (long
+// ones, so that the vector kernels meet them at every offset of a vector, and several in one).
+std::string text_stream_bytes(std::mt19937& rng, std::size_t size, unsigned letters) {
+  const char special[] = {'\r', '\n', '\x1A'};
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i)
+    bytes += rng() % (letters + 3) < 3 ? special[rng() % 3] : static_cast<char>('a' + rng() % 3);
+  return bytes;
+}
+
+TEST(TextStream, AnySplitOfTheReadsGivesTheWholeTranslationWithEveryKernel) {
   std::mt19937 rng(5);
-  const char alphabet[] = {'a', '\r', '\n', '\x1A'};
-  for (int round = 0; round < 2000; ++round) {
-    std::string bytes;
-    for (std::size_t i = rng() % 12; i > 0; --i) bytes += alphabet[rng() % 4];
-    for (const bool disk : {true, false})
-      ASSERT_EQ(translate_in_reads(bytes, disk, rng), model::through_text_stream(bytes, disk))
-          << round;
+  for (const text::Kernel kind : kernels_here()) {
+    for (int round = 0; round < 3000; ++round) {
+      const bool long_text = round % 2 == 1;
+      const std::string bytes = long_text ? text_stream_bytes(rng, rng() % 300, 4 + round % 40)
+                                          : text_stream_bytes(rng, rng() % 12, 1);
+      // With a 0x1A, a pipe goes on past it; on a disk the kernels meet it only where it is rare.
+      for (const bool disk : {true, false})
+        ASSERT_EQ(translate_in_reads(bytes, disk, rng, long_text ? 150 : 5, kind),
+                  model::through_text_stream(bytes, disk))
+            << round << " kernel " << static_cast<int>(kind);
+    }
+  }
+}
+
+TEST(TextStream, WrittenTextHasACrInFrontOfEveryLfWithEveryKernel) {
+  std::mt19937 rng(9);
+  for (const text::Kernel kind : kernels_here()) {
+    for (int round = 0; round < 2000; ++round) {
+      const std::string bytes = text_stream_bytes(rng, rng() % 300, round % 30);
+      std::string want;
+      for (const char c : bytes) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      std::string out(text::written_text_room(bytes.size()), '\0');
+      out.resize(text::written_text(bytes.data(), bytes.size(), out.data(), kind));
+      ASSERT_EQ(out, want) << round << " kernel " << static_cast<int>(kind);
+    }
   }
 }
 

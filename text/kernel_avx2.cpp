@@ -23,6 +23,17 @@ struct Avx2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
   static Vec minus(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
   static Vec zero() { return _mm256_setzero_si256(); }
+  static void store(char* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static Vec pick(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
+  static Vec below(std::size_t n) { return load(prefix_bytes + 32 - n); }
+  // Across the two 128-bit lanes: the high lane's first byte moves to the low lane's end.
+  static Vec shift_down(Vec v) {
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+  }
+  // 32 bytes set, then 32 clear: below(n) loads the 32 from 32 - n.
+  alignas(64) static constexpr char prefix_bytes[64] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   static std::size_t byte_sum(Vec a) {
     const __m256i sums = _mm256_sad_epu8(a, _mm256_setzero_si256());
     return static_cast<std::size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
@@ -42,6 +53,18 @@ const char* find_last_avx2(const char* from, const char* to, char byte, const ch
   return find_last<Avx2>(from, to, byte, rest);
 }
 
+const char* find_first_avx2(const char* from, const char* to, char byte, const char*& rest) {
+  return find_first<Avx2>(from, to, byte, rest);
+}
+
+std::size_t drop_cr_before_lf_avx2(char* data, std::size_t size, std::size_t& done) {
+  return drop_cr_before_lf<Avx2>(data, size, done);
+}
+
+std::size_t add_cr_before_lf_avx2(const char* in, std::size_t size, char* out, std::size_t& done) {
+  return add_cr_before_lf<Avx2>(in, size, out, done);
+}
+
 const char16_t* find_unit16_avx2(const char16_t* from, const char16_t* to, char16_t unit,
                               const char16_t*& rest) {
   return find_unit16<Avx2>(from, to, unit, rest);
@@ -55,7 +78,8 @@ const char16_t* find_last16_avx2(const char16_t* from, const char16_t* to, char1
 }  // namespace
 
 extern const Kernels avx2;
-const Kernels avx2 = {Avx2::width,    find_pairs_avx2,  count_line_feeds_avx2,
-                      find_last_avx2, find_unit16_avx2, find_last16_avx2};
+const Kernels avx2 = {Avx2::width,           find_pairs_avx2,      count_line_feeds_avx2,
+                      find_first_avx2,       find_last_avx2,       find_unit16_avx2,
+                      find_last16_avx2,      drop_cr_before_lf_avx2, add_cr_before_lf_avx2};
 
 }  // namespace text::kernel

@@ -22,6 +22,16 @@ struct Sse2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
   static Vec minus(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
   static Vec zero() { return _mm_setzero_si128(); }
+  static void store(char* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  static Vec pick(Vec mask, Vec a, Vec b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  }
+  static Vec below(std::size_t n) { return load(prefix_bytes + 32 - n); }
+  static Vec shift_down(Vec v) { return _mm_srli_si128(v, 1); }
+  // 32 bytes set, then 32 clear: below(n) loads the 16 from 32 - n.
+  alignas(64) static constexpr char prefix_bytes[64] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   static std::size_t byte_sum(Vec a) {
     const __m128i sums = _mm_sad_epu8(a, _mm_setzero_si128());
     return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
@@ -41,6 +51,18 @@ const char* find_last_sse2(const char* from, const char* to, char byte, const ch
   return find_last<Sse2>(from, to, byte, rest);
 }
 
+const char* find_first_sse2(const char* from, const char* to, char byte, const char*& rest) {
+  return find_first<Sse2>(from, to, byte, rest);
+}
+
+std::size_t drop_cr_before_lf_sse2(char* data, std::size_t size, std::size_t& done) {
+  return drop_cr_before_lf<Sse2>(data, size, done);
+}
+
+std::size_t add_cr_before_lf_sse2(const char* in, std::size_t size, char* out, std::size_t& done) {
+  return add_cr_before_lf<Sse2>(in, size, out, done);
+}
+
 const char16_t* find_unit16_sse2(const char16_t* from, const char16_t* to, char16_t unit,
                               const char16_t*& rest) {
   return find_unit16<Sse2>(from, to, unit, rest);
@@ -54,7 +76,8 @@ const char16_t* find_last16_sse2(const char16_t* from, const char16_t* to, char1
 }  // namespace
 
 extern const Kernels sse2;
-const Kernels sse2 = {Sse2::width,    find_pairs_sse2,  count_line_feeds_sse2,
-                      find_last_sse2, find_unit16_sse2, find_last16_sse2};
+const Kernels sse2 = {Sse2::width,           find_pairs_sse2,      count_line_feeds_sse2,
+                      find_first_sse2,       find_last_sse2,       find_unit16_sse2,
+                      find_last16_sse2,      drop_cr_before_lf_sse2, add_cr_before_lf_sse2};
 
 }  // namespace text::kernel

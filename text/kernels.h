@@ -26,6 +26,9 @@ struct Kernels {
   std::size_t width;
   const char* (*find_pairs)(const char*& from, const char* to, const Pair& pair);
   std::size_t (*count_line_feeds)(const char* p, std::size_t size);
+  // The first byte in [from, to), or nullptr with rest set to the start of the bytes after
+  // the last whole vector, which are not searched.
+  const char* (*find_first)(const char* from, const char* to, char byte, const char*& rest);
   // The last byte in [from, to), or nullptr with rest set to the end of the bytes before the
   // first whole vector from the end, which are not searched.
   const char* (*find_last)(const char* from, const char* to, char byte, const char*& rest);
@@ -36,6 +39,11 @@ struct Kernels {
                                  const char16_t*& rest);
   const char16_t* (*find_last16)(const char16_t* from, const char16_t* to, char16_t unit,
                                  const char16_t*& rest);
+  // The text-stream rules a vector at a time (vector_kernels.h): a CR before an LF dropped in
+  // place, and a CR put in front of every LF into out. Both leave the bytes from done on to
+  // the caller.
+  std::size_t (*drop_cr_before_lf)(char* data, std::size_t size, std::size_t& done);
+  std::size_t (*add_cr_before_lf)(const char* in, std::size_t size, char* out, std::size_t& done);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

@@ -180,6 +180,16 @@ bool rarer(std::span<const char> key, const std::array<std::size_t, 256>& counts
   return counts[a] != counts[b] ? counts[a] < counts[b] : byte_ranks[a] < byte_ranks[b];
 }
 
+const char* find_byte_with(const kernel::Kernels* vector, const char* from, const char* to,
+                           char unit) {
+  if (vector) {
+    const char* rest = from;
+    if (const char* hit = vector->find_first(from, to, unit, rest)) return hit;
+    from = rest;
+  }
+  return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
+}
+
 const char16_t* find_unit16_with(const kernel::Kernels* vector, const char16_t* from,
                                  const char16_t* to, char16_t unit) {
   if (vector) {
@@ -259,6 +269,16 @@ std::size_t count_line_feeds(const char16_t* from, const char16_t* to) {
   std::size_t count = 0;
   for (; from < to; ++from) count += *from == u'\n' ? 1 : 0;
   return count;
+}
+
+#if defined(TEXT_FIND_BYTE_BY_KERNEL)
+const char* find_unit(const char* from, const char* to, char unit) {
+  return find_byte_with(fastest, from, to, unit);
+}
+#endif
+
+const char* find_unit(const char* from, const char* to, char unit, Kernel kind) {
+  return find_byte_with(kernel::kernels_of(kind), from, to, unit);
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {

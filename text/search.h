@@ -59,9 +59,18 @@ std::size_t count_line_feeds(const char* from, const char* to);
 std::size_t count_line_feeds(const char* from, const char* to, Kernel kind);
 std::size_t count_line_feeds(const char16_t* from, const char16_t* to);
 
+// The first unit in [from, to), or nullptr. The C library's memchr where it is a vector
+// search of its own (glibc); the vector kernel where the build says it is not
+// (TEXT_FIND_BYTE_BY_KERNEL: the Windows C run-time's, which Wine runs a byte at a time).
+#if defined(TEXT_FIND_BYTE_BY_KERNEL)
+const char* find_unit(const char* from, const char* to, char unit);
+#else
 inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
 }
+#endif
+// With a named kernel; the portable kind is memchr.
+const char* find_unit(const char* from, const char* to, char unit, Kernel kind);
 
 // The last unit in [from, to), or nullptr.
 const char* rfind_unit(const char* from, const char* to, char unit);

@@ -4,13 +4,25 @@
 
 namespace text {
 
-std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
-                           bool& held_cr_out) {
+namespace {
+
+const char* find_end_of_file(const kernel::Kernels* vector, const char* data, std::size_t size) {
+  if (vector) {
+    const char* rest = data;
+    if (const char* eof = vector->find_first(data, data + size, 0x1A, rest)) return eof;
+    size -= static_cast<std::size_t>(rest - data);
+    data = rest;
+  }
+  return static_cast<const char*>(std::memchr(data, 0x1A, size));
+}
+
+std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state, char* data,
+                           std::size_t size, bool& held_cr_out) {
   held_cr_out = false;
   if (state.ended) return 0;
   if (state.disk) {
-    if (const void* eof = std::memchr(data, 0x1A, size)) {
-      size = static_cast<std::size_t>(static_cast<const char*>(eof) - data);
+    if (const char* eof = find_end_of_file(vector, data, size)) {
+      size = static_cast<std::size_t>(eof - data);
       state.ended = true;
     }
   }
@@ -20,8 +32,11 @@ std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
     held_cr_out = data[0] != '\n';
     state.held_cr = false;
   }
+  // The kernel leaves at least the last byte, whose CR may wait for the next call.
   std::size_t out = 0;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  if (vector) out = vector->drop_cr_before_lf(data, size, i);
+  for (; i < size; ++i) {
     if (data[i] == '\r') {
       if (i + 1 == size) {
         // Decided by the next byte, unless the data has ended here.
@@ -39,10 +54,44 @@ std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
   return out;
 }
 
+std::size_t written_with(const kernel::Kernels* vector, const char* in, std::size_t size,
+                         char* out) {
+  std::size_t written = 0;
+  std::size_t i = 0;
+  if (vector) written = vector->add_cr_before_lf(in, size, out, i);
+  for (; i < size; ++i) {
+    if (in[i] == '\n') out[written++] = '\r';
+    out[written++] = in[i];
+  }
+  return written;
+}
+
+const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
+
+}  // namespace
+
+std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
+                           bool& held_cr_out) {
+  return translate_with(fastest, state, data, size, held_cr_out);
+}
+
+std::size_t translate_text(TextStreamState& state, char* data, std::size_t size, bool& held_cr_out,
+                           Kernel kind) {
+  return translate_with(kernel::kernels_of(kind), state, data, size, held_cr_out);
+}
+
 bool finish_text(TextStreamState& state) {
   const bool held = state.held_cr;
   state.held_cr = false;
   return held;
+}
+
+std::size_t written_text(const char* in, std::size_t size, char* out) {
+  return written_with(fastest, in, size, out);
+}
+
+std::size_t written_text(const char* in, std::size_t size, char* out, Kernel kind) {
+  return written_with(kernel::kernels_of(kind), in, size, out);
 }
 
 }  // namespace text

@@ -1,9 +1,11 @@
-// The reading rules of a text stream, as the Windows C run-time applies them: each CR LF
-// pair arrives as LF (also when the pair is split between two reads), a CR not followed by
-// LF stays, and in a disk file a 0x1A byte ends the data.
+// The rules of a text stream, as the Windows C run-time applies them. Reading: each CR LF pair
+// arrives as LF (also when the pair is split between two reads), a CR not followed by LF stays,
+// and in a disk file a 0x1A byte ends the data. Writing: every LF goes out as CR LF.
 #pragma once
 
 #include <cstddef>
+
+#include "text/kernels.h"
 
 namespace text {
 
@@ -16,10 +18,25 @@ struct TextStreamState {
 // Translates data[0, size) in place, in the order the bytes arrived, and returns the count
 // of bytes handed out. A CR at the end is held back until the next call shows what follows;
 // held_cr_out tells the caller to put one CR in front of this call's bytes (the CR held by
-// the call before, not followed by LF). At the end of the data, call finish.
+// the call before, not followed by LF). At the end of the data, call finish. The fastest
+// kernel does it a vector at a time; a named kind is for the checks (portable: a byte at a
+// time).
 std::size_t translate_text(TextStreamState& state, char* data, std::size_t size, bool& held_cr_out);
+std::size_t translate_text(TextStreamState& state, char* data, std::size_t size, bool& held_cr_out,
+                           Kernel kind);
 
 // At the end of the data: whether a held CR is still to be handed out (it stays a CR).
 bool finish_text(TextStreamState& state);
+
+// The room that written_text needs for size bytes: each may become two, and the kernel stores
+// a vector past the end.
+constexpr std::size_t written_text_room(std::size_t size) {
+  return 2 * size + 64;
+}
+
+// [in, in + size) as a text stream writes it, into out (written_text_room(size) bytes): a CR
+// in front of every LF. Returns the count of bytes in out.
+std::size_t written_text(const char* in, std::size_t size, char* out);
+std::size_t written_text(const char* in, std::size_t size, char* out, Kernel kind);
 
 }  // namespace text

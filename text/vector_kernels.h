@@ -3,7 +3,9 @@
 // (kernel_sse2.cpp, kernel_avx2.cpp); V supplies the width and a handful of operations:
 //   Vec, width, splat(char), splat16(char16_t), load(const char*), equal(Vec, Vec),
 //   equal16(Vec, Vec) (16-bit lanes), both(Vec, Vec), either(Vec, Vec), none(Vec), mask(Vec)
-//   (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec).
+//   (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec), store(char*, Vec),
+//   pick(Vec mask, Vec a, Vec b) (a where mask is set, else b), below(n) (the first n bytes
+//   set, n at most width) and shift_down(Vec) (byte i + 1 moved to byte i, the last zero).
 // Nothing else is included but the kernels' declarations, so that no shared inline function
 // is compiled for an instruction set that the processor may lack.
 #pragma once
@@ -76,6 +78,85 @@ const char16_t* find_unit16(const char16_t* from, const char16_t* to, char16_t u
   }
   rest = from;
   return nullptr;
+}
+
+// The first byte in [from, to), or nullptr; the bytes after the last whole vector are left to
+// the caller: returns their start in rest. Four vectors are tested at once while none holds
+// the byte, the usual case of a search for a rare byte.
+template <class V>
+const char* find_first(const char* from, const char* to, char byte, const char*& rest) {
+  const typename V::Vec wanted = V::splat(byte);
+  for (; static_cast<std::size_t>(to - from) >= 4 * V::width; from += 4 * V::width) {
+    const typename V::Vec a = V::equal(V::load(from), wanted);
+    const typename V::Vec b = V::equal(V::load(from + V::width), wanted);
+    const typename V::Vec c = V::equal(V::load(from + 2 * V::width), wanted);
+    const typename V::Vec d = V::equal(V::load(from + 3 * V::width), wanted);
+    if (V::none(V::either(V::either(a, b), V::either(c, d)))) continue;
+    const std::uint64_t low = V::mask(a) | V::mask(b) << V::width;
+    if (low != 0) return from + __builtin_ctzll(low);
+    const std::uint64_t high = V::mask(c) | V::mask(d) << V::width;
+    return from + 2 * V::width + __builtin_ctzll(high);
+  }
+  for (; static_cast<std::size_t>(to - from) >= V::width; from += V::width) {
+    const std::uint64_t mask = V::mask(V::equal(V::load(from), wanted));
+    if (mask != 0) return from + __builtin_ctzll(mask);
+  }
+  rest = from;
+  return nullptr;
+}
+
+// The text-stream rule of input over [data, data + size), in place: a CR right before an LF
+// is dropped. Whole vectors are done while the byte after the vector is there to be looked
+// at; done is set to where they end, and the bytes from there on are left to the caller.
+// Returns the count of bytes kept from [data, data + done), which now begin at data. A vector
+// is stored whole at the end of what is kept, which never reaches the bytes not yet loaded.
+template <class V>
+std::size_t drop_cr_before_lf(char* data, std::size_t size, std::size_t& done) {
+  const typename V::Vec cr = V::splat('\r');
+  const typename V::Vec lf = V::splat('\n');
+  char* out = data;
+  std::size_t i = 0;
+  for (; size - i > V::width; i += V::width) {
+    typename V::Vec bytes = V::load(data + i);
+    std::uint64_t pairs =
+        V::mask(V::both(V::equal(bytes, cr), V::equal(V::load(data + i + 1), lf)));
+    std::size_t dropped = 0;
+    for (; pairs != 0; pairs &= pairs - 1, ++dropped) {
+      // The bytes after the CR move down over it.
+      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(pairs)) - dropped;
+      bytes = V::pick(V::below(at), bytes, V::shift_down(bytes));
+    }
+    V::store(out, bytes);
+    out += V::width - dropped;
+  }
+  done = i;
+  return static_cast<std::size_t>(out - data);
+}
+
+// The text-stream rule of output: [in, in + size) copied to out with a CR in front of every
+// LF. Whole vectors are done while a vector's worth after them can be loaded; done is set to
+// where they end, and the bytes from there on are left to the caller. Returns the count of
+// bytes written to out, which must have room for a vector more than that.
+template <class V>
+std::size_t add_cr_before_lf(const char* in, std::size_t size, char* out, std::size_t& done) {
+  const typename V::Vec lf = V::splat('\n');
+  char* const out_begin = out;
+  std::size_t i = 0;
+  for (; size - i >= 2 * V::width; i += V::width) {
+    std::uint64_t feeds = V::mask(V::equal(V::load(in + i), lf));
+    std::size_t from = 0;  // the first byte of the vector not yet written
+    for (; feeds != 0; feeds &= feeds - 1) {
+      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(feeds));
+      V::store(out, V::load(in + i + from));
+      out += at - from;
+      *out++ = '\r';
+      from = at;  // the LF goes out with the next store
+    }
+    V::store(out, V::load(in + i + from));
+    out += V::width - from;
+  }
+  done = i;
+  return static_cast<std::size_t>(out - out_begin);
 }
 
 // The last unit in [from, to), or nullptr; the units before the first whole vector from the
