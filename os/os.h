@@ -64,9 +64,13 @@ FileFacts file_facts(File* file);
 // Reads at most data.size() bytes from where the file stands. Returns the count, 0 at the end
 // of the data, -1 on an error. Blocks only until some bytes are there.
 std::ptrdiff_t read(File* file, std::span<char> data, Error& error);
-// Reads data.size() bytes at offset (fewer only at the end of the data), from any thread,
-// also while another thread reads elsewhere in the file. -1 on an error. Where read() goes on
-// after it depends on the system (POSIX leaves it, Windows moves it to where this read
+// The same file once more, for another thread to read at offsets while this one reads on:
+// a position of its own (Windows), whatever happens to the path meanwhile. nullptr when the
+// system will not; close() it as any file.
+File* open_again(File* file, Error& error);
+// Reads data.size() bytes at offset (fewer only at the end of the data). -1 on an error. Two
+// threads read at the same time each through a File of its own (open_again). Where read() goes
+// on after it depends on the system (POSIX leaves it, Windows moves it to where this read
 // ended): seek() before read() again.
 std::ptrdiff_t read_at(File* file, std::uint64_t offset, std::span<char> data, Error& error);
 // The offset that read() reads next.

@@ -99,6 +99,21 @@ FileFacts file_facts(File* file) {
   return file->facts;
 }
 
+File* open_again(File* file, Error& error) {
+  // pread leaves the position alone: a second descriptor of the open file will do.
+  const int fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = {static_cast<unsigned long>(errno)};
+    return nullptr;
+  }
+  File* again = new (std::nothrow) File{fd, file->facts};
+  if (!again) {
+    error = out_of_memory();
+    ::close(fd);
+  }
+  return again;
+}
+
 std::ptrdiff_t read(File* file, std::span<char> data, Error& error) {
   for (;;) {
     const ssize_t n = ::read(file->fd, data.data(), data.size());

@@ -137,18 +137,31 @@ std::ptrdiff_t read(File* file, std::span<char> data, Error& error) {
   return -1;
 }
 
-// The offset in OVERLAPPED makes each read start there, whichever thread asks and wherever
-// another thread's read ended. On this handle, opened for synchronous reads, ReadFile also
-// leaves the file pointer where it ended, and reports an offset past the end as
-// ERROR_HANDLE_EOF rather than as 0 bytes.
+File* open_again(File* file, Error& error) {
+  // The same file, not whatever the path names by now, with a file pointer of its own.
+  const HANDLE handle =
+      ReOpenFile(file->handle, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 FILE_FLAG_SEQUENTIAL_SCAN);
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = last_error();
+    return nullptr;
+  }
+  File* again = new (std::nothrow) File{handle, file->facts};
+  if (!again) {
+    error = out_of_memory();
+    CloseHandle(handle);
+  }
+  return again;
+}
+
+// The file pointer is set, then read from: a read with its offset in an OVERLAPPED would do as
+// well, but Wine makes a round trip to its server for each of those (to queue a completion).
 std::ptrdiff_t read_at(File* file, std::uint64_t offset, std::span<char> data, Error& error) {
+  if (!seek(file, offset, error)) return -1;
   std::size_t got = 0;
   while (got < data.size()) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>((offset + got) & 0xFFFFFFFFu);
-    at.OffsetHigh = static_cast<DWORD>((offset + got) >> 32);
     DWORD n = 0;
-    if (!ReadFile(file->handle, data.data() + got, clamp_read(data.size() - got), &n, &at)) {
+    if (!ReadFile(file->handle, data.data() + got, clamp_read(data.size() - got), &n, nullptr)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       error = last_error();
       return -1;

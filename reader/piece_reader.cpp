@@ -54,6 +54,8 @@ struct Block {
   std::size_t bytes_read;  // after the tail; none at the end of the data
   bool read_failed;
   StepNotes notes;  // the block step's, when it ran on the bytes read
+  bool translated;  // the text-stream rules were applied to the bytes read on their own
+  text::TranslatedBlock text;
 };
 
 // Moves the carried tail into the room, in front of where the next bytes are read, so that
@@ -73,7 +75,7 @@ void read_here(PieceReader& reader, char* start, Block& block) {
   const FileReads& reads = reader.options.reads;
   const std::ptrdiff_t got =
       reads.read(reads.context, reader.file, {start + tail, reader.options.block_bytes}, reader.error);
-  block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, {}};
+  block = {start, tail, got > 0 ? static_cast<std::size_t>(got) : 0, got < 0, {}, false, {}};
 }
 
 // The data ended short of a block read ahead: plain reads from there on see what has been
@@ -101,8 +103,9 @@ bool next_block(PieceReader& reader, Block& block) {
     const std::span<const char> tail(reader.carried_tail, reader.carried_bytes);
     if (take_block(reader.ahead, tail, ahead_block, resume_at)) {
       reader.error = ahead_block.error;
-      block = {ahead_block.start, tail.size(), ahead_block.bytes_read, ahead_block.read_failed,
-               ahead_block.notes};
+      block = {ahead_block.start,       tail.size(),       ahead_block.bytes_read,
+               ahead_block.read_failed, ahead_block.notes, reader.options.text_stream,
+               ahead_block.text};
       return true;
     }
     if (!leave_reading_ahead(reader, resume_at)) return false;
@@ -112,20 +115,28 @@ bool next_block(PieceReader& reader, Block& block) {
   return true;
 }
 
-// The text-stream rules over the bytes just read, in place. A CR held back at the end of
-// the block before, and not followed by LF, joins the tail in front of them.
+// The text-stream rules over the bytes just read, in place (unless the thread that read them
+// applied them), joined to the blocks before: a CR held back at the end of the block before,
+// and not followed by LF, joins the tail in front of them.
 void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool& at_end) {
-  bool cr_in_front = false;
-  const std::size_t kept = text::translate_text(reader.text_state, block.start + block.tail_bytes,
-                                                block.bytes_read, cr_in_front);
-  if (cr_in_front) {
-    std::memmove(block.start - 1, block.start, block.tail_bytes);
-    --block.start;
-    block.start[block.tail_bytes++] = '\r';
+  if (block.bytes_read > 0 && !block.translated) {
+    block.text = text::translate_block(block.start + block.tail_bytes, block.bytes_read,
+                                       reader.text_state.disk);
+    block.bytes_read = block.text.kept;
   }
-  size = block.tail_bytes + kept;
-  at_end = at_end || reader.text_state.ended;
-  if (at_end && text::finish_text(reader.text_state)) block.start[size++] = '\r';
+  text::TextStreamState& state = reader.text_state;
+  if (!at_end) {
+    if (state.held_cr && block.text.first_byte != '\n') {
+      std::memmove(block.start - 1, block.start, block.tail_bytes);
+      --block.start;
+      block.start[block.tail_bytes++] = '\r';
+    }
+    state.held_cr = block.text.held_cr;
+    state.ended = block.text.ended;
+  }
+  size = block.tail_bytes + block.bytes_read;
+  at_end = at_end || state.ended;
+  if (at_end && text::finish_text(state)) block.start[size++] = '\r';
 }
 
 const char* complete_end(const PieceShape& shape, const char* begin, const char* end) {
@@ -160,10 +171,9 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.text_state = {facts.disk};
   reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
-    const BlockStep ahead_step = options.text_stream ? BlockStep{} : step;
     reader.ahead = start_read_ahead(file, options.reads, os::position(file),
-                                    reader.options.block_bytes, tail_room, ahead_step,
-                                    reader.options.block_looks);
+                                    reader.options.block_bytes, tail_room,
+                                    options.text_stream, step, reader.options.block_looks);
   }
   if (!reader.ahead) ensure_room(reader);
   // The bytes read before come first, under the same rules as the rest.
@@ -195,13 +205,14 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ends_after_tail) {
     // A 0x1A among the first bytes: nothing more is read.
     ensure_room(reader);
-    block = {place_tail(reader), reader.carried_bytes, 0, false, {}};
+    block = {place_tail(reader), reader.carried_bytes, 0, false, {}, false, {}};
   } else if (!next_block(reader, block)) {
     return ReadStatus::failed;
   }
   if (block.read_failed) return ReadStatus::failed;
   std::size_t size = block.tail_bytes + block.bytes_read;
-  bool at_end = block.bytes_read == 0;
+  // The data ends at a read of nothing; a block that the rules left empty is not the end.
+  bool at_end = block.bytes_read == 0 && !block.translated;
   if (reader.options.text_stream) apply_text_rules(reader, block, size, at_end);
   if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 

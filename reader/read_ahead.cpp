@@ -33,6 +33,7 @@ struct Claim {
   bool read_failed;
   os::Error error;
   StepNotes notes;
+  text::TranslatedBlock text;
 };
 
 }  // namespace
@@ -50,8 +51,10 @@ struct DestroyReadAhead {
 }  // namespace
 
 struct ReadAhead {
-  os::File* file;
+  os::File* file;         // the caller's reads
+  os::File* helper_file = nullptr;  // the helper's: the same file, opened again
   FileReads reads;
+  bool text_stream = false;
   std::uint64_t base;
   std::size_t block_bytes;
   std::size_t front_bytes;
@@ -91,6 +94,7 @@ namespace {
 void DestroyReadAhead::operator()(ReadAhead* ahead) const {
   char* memory = ahead->memory;
   const std::size_t memory_bytes = ahead->memory_bytes;
+  if (ahead->helper_file) os::close(ahead->helper_file);
   ahead->~ReadAhead();
   os::free_pages(memory, memory_bytes);
 }
@@ -148,24 +152,31 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
   const std::size_t r = free_room(ahead, reader);
   ahead.busy[reader][r] = true;
   Claim& claim = ahead.claims[n % ahead_window];
-  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, {}};
+  claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, {}, {}};
   claim.notes.looks = {ahead.room_looks[reader][r], ahead.block_looks};
   const std::uint64_t offset = ahead.base + n * ahead.block_bytes;
   lock.unlock();
   os::Error error;
   char* bytes = claim.room + ahead.front_bytes;
+  os::File* file = reader == helper_thread ? ahead.helper_file : ahead.file;
   const std::ptrdiff_t got =
-      ahead.reads.read_at(ahead.reads.context, ahead.file, offset, {bytes, ahead.block_bytes}, error);
+      ahead.reads.read_at(ahead.reads.context, file, offset, {bytes, ahead.block_bytes}, error);
   const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
-  // The step runs while the bytes are in this processor's cache; the claim is this thread's
-  // until it is marked done.
-  if (ahead.step.run && size > 0) ahead.step.run(ahead.step.context, bytes, size, claim.notes);
+  // The rules and the step run while the bytes are in this processor's cache; the claim is
+  // this thread's until it is marked done.
+  std::size_t kept = size;
+  if (ahead.text_stream && size > 0) {
+    claim.text = text::translate_block(bytes, size, true);
+    kept = claim.text.kept;
+  }
+  if (ahead.step.run && kept > 0) ahead.step.run(ahead.step.context, bytes, kept, claim.notes);
   lock.lock();
   claim.done = true;
-  claim.bytes_read = size;
+  claim.bytes_read = kept;
   claim.read_failed = got < 0;
   claim.error = error;
-  if (size != ahead.block_bytes && n < ahead.stop_at) {
+  // A 0x1A ends the data for good: no block after it is read.
+  if ((size != ahead.block_bytes || claim.text.ended) && n < ahead.stop_at) {
     // An empty block is not handed out: plain reading goes on at its offset.
     const bool empty = size == 0 && got >= 0;
     ahead.stop_at = empty ? n : n + 1;
@@ -200,8 +211,8 @@ FileReads system_reads() {
 }
 
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
-                            std::size_t block_bytes, std::size_t front_bytes, BlockStep step,
-                            std::size_t block_looks) {
+                            std::size_t block_bytes, std::size_t front_bytes, bool text_stream,
+                            BlockStep step, std::size_t block_looks) {
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
   // The step's positions follow the block.
   const std::size_t looks_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
@@ -222,7 +233,11 @@ ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
     }
   ahead->block_looks = block_looks;
   ahead->file = file;
+  os::Error error;
+  ahead->helper_file = os::open_again(file, error);
+  if (!ahead->helper_file) return nullptr;
   ahead->reads = reads;
+  ahead->text_stream = text_stream;
   ahead->base = base;
   ahead->block_bytes = block_bytes;
   ahead->front_bytes = front_bytes;
@@ -260,14 +275,15 @@ bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBloc
   char* start = claim.room + ahead.front_bytes - front.size();
   if (!front.empty()) std::memmove(start, front.data(), front.size());
   if (claim.read_failed) {
-    block = {start, front.size(), 0, true, {}, claim.error};
+    block = {start, front.size(), 0, true, {}, claim.error, {}};
     return true;
   }
   if (ahead.held) *ahead.held = false;
   ahead.held = claim.busy;
   ahead.wanted = n + 1;
   wake_helper(ahead);
-  block = {start, front.size() + claim.bytes_read, claim.bytes_read, false, claim.notes, {}};
+  block = {start, front.size() + claim.bytes_read, claim.bytes_read, false, claim.notes, {},
+           claim.text};
   return true;
 }
 

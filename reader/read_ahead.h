@@ -1,6 +1,7 @@
 // Reading a regular file ahead of its reader, on a second thread, with the system's "read at
-// an offset". Knows nothing of lines or keywords: a caller may hand in a step that the
-// thread which read a block runs on it while its bytes are in that processor's cache.
+// an offset". Knows nothing of lines or keywords: the thread which read a block applies the
+// text-stream rules to it where asked, and runs a step that a caller may hand in, while its
+// bytes are in that processor's cache.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <span>
 
 #include "os/os.h"
+#include "text/text_stream.h"
 
 namespace reader {
 
@@ -46,19 +48,22 @@ FileReads system_reads();
 struct ReadAhead;
 
 // Blocks of block_bytes from offset base on, each with room for front_bytes in front of it and
-// for block_looks positions noted by step. nullptr when reading ahead cannot start (no
-// memory, no thread): the caller reads itself.
+// for block_looks positions noted by step. With text_stream, each block goes through the
+// text-stream rules of a disk file on its own (text::translate_block) before the step runs on
+// it. nullptr when reading ahead cannot start (no memory, no thread, no second File): the
+// caller reads itself.
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
-                            std::size_t block_bytes, std::size_t front_bytes, BlockStep step,
-                            std::size_t block_looks);
+                            std::size_t block_bytes, std::size_t front_bytes, bool text_stream,
+                            BlockStep step, std::size_t block_looks);
 
 struct AheadBlock {
   char* start;             // the bytes moved in front, then the block's bytes
   std::size_t size;        // both together
-  std::size_t bytes_read;  // the block's own bytes
+  std::size_t bytes_read;  // the block's own bytes (as translated, with text_stream)
   bool read_failed;
   StepNotes notes;         // the step's, on the block's own bytes; valid while it is held
   os::Error error;
+  text::TranslatedBlock text;  // with text_stream: how the block joins the ones around it
 };
 
 // The next block in order, front (at most front_bytes, possibly inside the block handed out

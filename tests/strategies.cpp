@@ -29,6 +29,7 @@ constexpr Strategy strategy_table[] = {
     {"pipe", reader::Ahead::never, true, false, many_looks},
     {"text stream", reader::Ahead::never, false, true, many_looks},
     {"text stream read ahead", reader::Ahead::always, false, true, many_looks},
+    {"text stream read ahead, one look", reader::Ahead::always, false, true, 1},
     {"text stream pipe", reader::Ahead::never, true, true, many_looks},
 };
 

@@ -86,6 +86,14 @@ bool finish_text(TextStreamState& state) {
   return held;
 }
 
+TranslatedBlock translate_block(char* data, std::size_t size, bool disk) {
+  TextStreamState state{disk};
+  bool no_cr_before = false;  // a fresh state holds none
+  const char first_byte = data[0];
+  const std::size_t kept = translate_with(fastest, state, data, size, no_cr_before);
+  return {kept, first_byte, state.held_cr, state.ended};
+}
+
 std::size_t written_text(const char* in, std::size_t size, char* out) {
   return written_with(fastest, in, size, out);
 }

@@ -28,6 +28,19 @@ std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
 // At the end of the data: whether a held CR is still to be handed out (it stays a CR).
 bool finish_text(TextStreamState& state);
 
+// A block of a disk file or a pipe translated on its own, as a thread that reads blocks out of
+// turn can: what the rules need to join it to the blocks around it.
+struct TranslatedBlock {
+  std::size_t kept;  // the bytes handed out, from the block's start
+  char first_byte;   // the block's first byte as read: a CR held at the end of the block
+                     // before stays unless this is its LF
+  bool held_cr;      // the block ends in a CR, held back: the next block's first byte decides
+  bool ended;        // a 0x1A (disk) ended the data in this block
+};
+
+// Translates data[0, size) (size at least 1) in place, on its own.
+TranslatedBlock translate_block(char* data, std::size_t size, bool disk);
+
 // The room that written_text needs for size bytes: each may become two, and the kernel stores
 // a vector past the end.
 constexpr std::size_t written_text_room(std::size_t size) {
