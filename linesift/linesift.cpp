@@ -14,6 +14,7 @@
 #include "reader/pieces.h"
 #include "text/char_search.h"
 #include "text/search.h"
+#include "text/text_stream.h"
 
 namespace linesift {
 
@@ -33,22 +34,45 @@ constexpr std::size_t small_output_bytes = 4096;
 // The text from which the bytes to look for are chosen.
 constexpr std::size_t sample_bytes = 16 * 1024;
 
-struct FreeOutputBuffer {
-  void operator()(char* bytes) const { os::free_pages(bytes, output_bytes); }
+// Where line feeds go out as CR LF, the bytes are written in chunks of output_bytes through a
+// room of their own, or of small_chunk_bytes through one on the stack when memory is short.
+constexpr std::size_t written_room_bytes = text::written_text_room(output_bytes);
+constexpr std::size_t small_chunk_bytes = 2048;
+
+template <std::size_t bytes>
+struct FreePages {
+  void operator()(char* pages) const { os::free_pages(pages, bytes); }
 };
 
 struct Output {
   Sink sink;
   std::span<char> buffer;
-  std::unique_ptr<char, FreeOutputBuffer> large{};  // the buffer once it has grown
+  std::unique_ptr<char, FreePages<output_bytes>> large{};  // the buffer once it has grown
   std::size_t used = 0;
   bool grown = false;  // standard output's pipe was asked to grow
+  // A text stream that the program writes as binary (Windows): every LF goes out as CR LF,
+  // which it puts in itself a vector at a time rather than leave them to the C run-time.
+  bool crlf = false;
+  std::unique_ptr<char, FreePages<written_room_bytes>> written_room{};
   bool failed = false;
   os::Error error{};
 };
 
 bool write_through(Output& output, std::string_view bytes) {
-  if (!output.failed) output.failed = !output.sink.write(output.sink.context, bytes, output.error);
+  if (output.failed) return false;
+  if (!output.crlf) {
+    output.failed = !output.sink.write(output.sink.context, bytes, output.error);
+    return !output.failed;
+  }
+  char small_room[text::written_text_room(small_chunk_bytes)];
+  char* room = output.written_room ? output.written_room.get() : small_room;
+  const std::size_t chunk = output.written_room ? output_bytes : small_chunk_bytes;
+  while (!bytes.empty() && !output.failed) {
+    const std::size_t size = std::min(chunk, bytes.size());
+    const std::size_t written = text::written_text(bytes.data(), size, room);
+    output.failed = !output.sink.write(output.sink.context, {room, written}, output.error);
+    bytes.remove_prefix(size);
+  }
   return !output.failed;
 }
 
@@ -81,6 +105,7 @@ void put_bytes(Output& output, const char* data, std::size_t size) {
 // blocks: with little memory the file is read in full with the small buffer, rather than not
 // at all.
 void grow_output(Output& output) {
+  if (output.crlf && !output.written_room) output.written_room.reset(os::allocate_pages(written_room_bytes));
   if (output.large) return;
   output.large.reset(os::allocate_pages(output_bytes));
   if (!output.large) return;
@@ -311,6 +336,10 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   const std::span<const char> key(keyword, std::strlen(keyword));
   // An empty keyword begins every line: it needs no character check.
   const text::LeadBytes* lead_bytes = !key.empty() && text::has_lead_bytes(lead) ? &lead : nullptr;
+  if (output.sink.is_standard_output && os::text_streams_translate) {
+    os::set_stdout_binary();
+    output.crlf = true;
+  }
   return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, lead_bytes, byte_piece_units,
                     options, selection, output, error);
 }

@@ -218,6 +218,25 @@ void write_stderr(std::string_view data) {
   _write(2, data.data(), static_cast<unsigned>(data.size()));
 }
 
+static_assert(sizeof(SRWLOCK) == sizeof(void*) && sizeof(CONDITION_VARIABLE) == sizeof(void*));
+
+void Mutex::lock() {
+  AcquireSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw));
+}
+
+void Mutex::unlock() {
+  ReleaseSRWLockExclusive(reinterpret_cast<PSRWLOCK>(&srw));
+}
+
+void ConditionVariable::notify_one() {
+  WakeConditionVariable(reinterpret_cast<PCONDITION_VARIABLE>(&condition));
+}
+
+void ConditionVariable::wait(std::unique_lock<Mutex>& lock) {
+  SleepConditionVariableSRW(reinterpret_cast<PCONDITION_VARIABLE>(&condition),
+                            reinterpret_cast<PSRWLOCK>(&lock.mutex()->srw), INFINITE, 0);
+}
+
 unsigned usable_processors() {
   DWORD_PTR process = 0, system = 0;
   if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) return 1;

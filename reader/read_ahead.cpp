@@ -7,7 +7,6 @@
 #include "reader/read_ahead.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -62,7 +61,7 @@ struct ReadAhead {
   std::size_t block_looks;
   char* memory;  // the rooms, then this
   std::size_t memory_bytes;
-  std::mutex mutex;
+  os::Mutex mutex;
   std::uint64_t wanted = 0;   // the block the caller takes next; it holds the one before
   std::uint64_t claimed = 0;  // blocks below this one are claimed
   bool* held = nullptr;       // busy flag of the room of the block the caller holds
@@ -80,8 +79,8 @@ struct ReadAhead {
   std::atomic<std::uint64_t> reads_done{0};
   bool caller_sleeps = false;
   bool helper_sleeps = false;
-  std::condition_variable caller_wake;
-  std::condition_variable helper_wake;
+  os::ConditionVariable caller_wake;
+  os::ConditionVariable helper_wake;
   Claim claims[ahead_window];  // block n's at n % ahead_window
   bool busy[2][rooms_per_thread] = {};
   char* rooms[2][rooms_per_thread];
@@ -128,7 +127,7 @@ void wake_helper(ReadAhead& ahead) {
 }
 
 // Called with the lock held, by the caller: waits until one more read has finished.
-void wait_for_read(ReadAhead& ahead, std::unique_lock<std::mutex>& lock) {
+void wait_for_read(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock) {
   const std::uint64_t seen = ahead.reads_done.load(std::memory_order_relaxed);
   lock.unlock();
   for (int i = 0; i < 1000 && ahead.reads_done.load(std::memory_order_acquire) == seen; ++i)
@@ -147,7 +146,7 @@ bool may_claim(const ReadAhead& ahead, Reader reader) {
 // Claims the next block and reads it into a room of reader's, the lock released while
 // reading. Every busy room holds a block from the one the caller holds on, so the blocks
 // of the busy rooms lie within ahead_window of each other and their claims do not collide.
-void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader reader) {
+void read_claimed(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock, Reader reader) {
   const std::uint64_t n = ahead.claimed++;
   const std::size_t r = free_room(ahead, reader);
   ahead.busy[reader][r] = true;
@@ -187,7 +186,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<std::mutex>& lock, Reader r
 }
 
 void read_ahead_loop(ReadAhead* ahead) {
-  std::unique_lock<std::mutex> lock(ahead->mutex);
+  std::unique_lock<os::Mutex> lock(ahead->mutex);
   for (;;) {
     while (!ahead->quit && !may_claim(*ahead, helper_thread)) {
       ahead->helper_sleeps = true;
@@ -253,7 +252,7 @@ ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
 bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBlock& block,
                 std::uint64_t& resume_at) {
   ReadAhead& ahead = *ahead_pointer;
-  std::unique_lock<std::mutex> lock(ahead.mutex);
+  std::unique_lock<os::Mutex> lock(ahead.mutex);
   const std::uint64_t n = ahead.wanted;
   if (n >= ahead.stop_at) {
     resume_at = ahead.resume_at;
@@ -289,7 +288,7 @@ bool take_block(ReadAhead* ahead_pointer, std::span<const char> front, AheadBloc
 
 void stop_read_ahead(ReadAhead* ahead) {
   {
-    std::lock_guard<std::mutex> lock(ahead->mutex);
+    std::lock_guard<os::Mutex> lock(ahead->mutex);
     ahead->quit = true;
     wake_helper(*ahead);
   }
