@@ -34,45 +34,30 @@ constexpr std::size_t small_output_bytes = 4096;
 // The text from which the bytes to look for are chosen.
 constexpr std::size_t sample_bytes = 16 * 1024;
 
-// Where line feeds go out as CR LF, the bytes are written in chunks of output_bytes through a
-// room of their own, or of small_chunk_bytes through one on the stack when memory is short.
-constexpr std::size_t written_room_bytes = text::written_text_room(output_bytes);
-constexpr std::size_t small_chunk_bytes = 2048;
-
-template <std::size_t bytes>
-struct FreePages {
-  void operator()(char* pages) const { os::free_pages(pages, bytes); }
+struct FreeOutputBuffer {
+  void operator()(char* bytes) const { os::free_pages(bytes, output_bytes); }
 };
 
 struct Output {
   Sink sink;
   std::span<char> buffer;
-  std::unique_ptr<char, FreePages<output_bytes>> large{};  // the buffer once it has grown
+  std::unique_ptr<char, FreeOutputBuffer> large{};  // the buffer once it has grown
   std::size_t used = 0;
   bool grown = false;  // standard output's pipe was asked to grow
+  // Bytes put but not yet copied: a range of the run in hand, grown while what is put follows
+  // on, so that a run of lines costs one copy rather than one a line. Settled (copied) before
+  // the reader moves on and before a flush.
+  const char* pending_begin = nullptr;
+  const char* pending_end = nullptr;
   // A text stream that the program writes as binary (Windows): every LF goes out as CR LF,
-  // which it puts in itself a vector at a time rather than leave them to the C run-time.
+  // put in a vector at a time as the bytes are gathered, rather than by the C run-time.
   bool crlf = false;
-  std::unique_ptr<char, FreePages<written_room_bytes>> written_room{};
   bool failed = false;
   os::Error error{};
 };
 
 bool write_through(Output& output, std::string_view bytes) {
-  if (output.failed) return false;
-  if (!output.crlf) {
-    output.failed = !output.sink.write(output.sink.context, bytes, output.error);
-    return !output.failed;
-  }
-  char small_room[text::written_text_room(small_chunk_bytes)];
-  char* room = output.written_room ? output.written_room.get() : small_room;
-  const std::size_t chunk = output.written_room ? output_bytes : small_chunk_bytes;
-  while (!bytes.empty() && !output.failed) {
-    const std::size_t size = std::min(chunk, bytes.size());
-    const std::size_t written = text::written_text(bytes.data(), size, room);
-    output.failed = !output.sink.write(output.sink.context, {room, written}, output.error);
-    bytes.remove_prefix(size);
-  }
+  if (!output.failed) output.failed = !output.sink.write(output.sink.context, bytes, output.error);
   return !output.failed;
 }
 
@@ -80,7 +65,10 @@ bool write_through(Output& output, std::string_view bytes) {
 // for every 64 KiB, which costs more than the copying.
 constexpr std::size_t much_output_bytes = 64 * 1024;
 
+void settle_output(Output& output);
+
 bool flush_output(Output& output) {
+  settle_output(output);
   const std::size_t used = output.used;
   output.used = 0;
   if (used >= much_output_bytes && output.sink.is_standard_output && !output.grown) {
@@ -90,8 +78,24 @@ bool flush_output(Output& output) {
   return used == 0 ? !output.failed : write_through(output, {output.buffer.data(), used});
 }
 
-void put_bytes(Output& output, const char* data, std::size_t size) {
+// Gathers the bytes with a CR in front of every LF, as much of them at a time as surely fits.
+void copy_lines_as_crlf(Output& output, const char* data, std::size_t size) {
+  while (size > 0 && !output.failed) {
+    const std::size_t room = output.buffer.size() - output.used;
+    const std::size_t chunk = std::min(size, room > 64 ? (room - 64) / 2 : 0);
+    if (chunk == 0) {
+      flush_output(output);
+      continue;
+    }
+    output.used += text::written_text(data, chunk, output.buffer.data() + output.used);
+    data += chunk;
+    size -= chunk;
+  }
+}
+
+void copy_bytes(Output& output, const char* data, std::size_t size) {
   if (output.failed) return;
+  if (output.crlf) return copy_lines_as_crlf(output, data, size);
   if (size > output.buffer.size() - output.used && !flush_output(output)) return;
   if (size > output.buffer.size()) {
     write_through(output, {data, size});
@@ -101,11 +105,28 @@ void put_bytes(Output& output, const char* data, std::size_t size) {
   output.used += size;
 }
 
+void settle_output(Output& output) {
+  const char* begin = output.pending_begin;
+  const char* end = output.pending_end;
+  output.pending_begin = output.pending_end = nullptr;
+  if (begin != end) copy_bytes(output, begin, static_cast<std::size_t>(end - begin));
+}
+
+// data stays valid until the output is settled.
+void put_bytes(Output& output, const char* data, std::size_t size) {
+  if (output.pending_begin && data == output.pending_end) {
+    output.pending_end += size;
+    return;
+  }
+  settle_output(output);
+  output.pending_begin = data;
+  output.pending_end = data + size;
+}
+
 // Output is gathered in a large buffer where memory allows, taken once the reader has its
 // blocks: with little memory the file is read in full with the small buffer, rather than not
 // at all.
 void grow_output(Output& output) {
-  if (output.crlf && !output.written_room) output.written_room.reset(os::allocate_pages(written_room_bytes));
   if (output.large) return;
   output.large.reset(os::allocate_pages(output_bytes));
   if (!output.large) return;
@@ -280,8 +301,9 @@ Outcome sift_runs(reader::PieceReader& input, std::size_t piece_units, const Key
       error = input.error;
       return Outcome::read_failed;
     }
-    if (scan_run(run, piece_units, keyword, selection, output) == Scan::stop || run.last)
-      return Outcome::finished;
+    const Scan scan = scan_run(run, piece_units, keyword, selection, output);
+    settle_output(output);  // the run's bytes are gone with the next one
+    if (scan == Scan::stop || run.last) return Outcome::finished;
   }
 }
 
@@ -311,7 +333,7 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
 // The keyword as the system has it (wide on Windows), converted to UTF-16.
 Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options options,
                    Selection& selection, Output& output, os::Error& error) {
-  put_bytes(output, "\xFF\xFE", 2);
+  copy_bytes(output, "\xFF\xFE", 2);
   const std::u16string key = os::to_utf16(keyword);
   if (output.sink.is_standard_output) os::set_stdout_binary();
   // A negative counter never reaches a match that is written.

@@ -26,8 +26,8 @@ struct Kernels {
   std::size_t width;
   const char* (*find_pairs)(const char*& from, const char* to, const Pair& pair);
   std::size_t (*count_line_feeds)(const char* p, std::size_t size);
-  // The first byte in [from, to), or nullptr with rest set to the start of the bytes after
-  // the last whole vector, which are not searched.
+  // The first byte in [from, to), or nullptr; a range shorter than a vector is not searched,
+  // rest set to its start (to where it was searched).
   const char* (*find_first)(const char* from, const char* to, char byte, const char*& rest);
   // The last byte in [from, to), or nullptr with rest set to the end of the bytes before the
   // first whole vector from the end, which are not searched.

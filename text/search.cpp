@@ -185,7 +185,10 @@ const char* find_byte_with(const kernel::Kernels* vector, const char* from, cons
   if (vector) {
     const char* rest = from;
     if (const char* hit = vector->find_first(from, to, unit, rest)) return hit;
-    from = rest;
+    // Fewer bytes than a vector are left, searched one by one rather than with a call.
+    for (; rest < to; ++rest)
+      if (*rest == unit) return rest;
+    return nullptr;
   }
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
 }

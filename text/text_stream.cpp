@@ -11,7 +11,7 @@ const char* find_end_of_file(const kernel::Kernels* vector, const char* data, st
     const char* rest = data;
     if (const char* eof = vector->find_first(data, data + size, 0x1A, rest)) return eof;
     size -= static_cast<std::size_t>(rest - data);
-    data = rest;
+    data = rest;  // fewer bytes than a vector, if any
   }
   return static_cast<const char*>(std::memchr(data, 0x1A, size));
 }

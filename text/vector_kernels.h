@@ -80,12 +80,17 @@ const char16_t* find_unit16(const char16_t* from, const char16_t* to, char16_t u
   return nullptr;
 }
 
-// The first byte in [from, to), or nullptr; the bytes after the last whole vector are left to
-// the caller: returns their start in rest. Four vectors are tested at once while none holds
-// the byte, the usual case of a search for a rare byte.
+// The first byte in [from, to), or nullptr. Four vectors are tested at once while none holds
+// the byte, the usual case of a search for a rare byte; the bytes after the last whole vector
+// are tested with the vector that ends at to, the bytes already tested masked off. Only a
+// range shorter than a vector is left to the caller: returns its start in rest.
 template <class V>
 const char* find_first(const char* from, const char* to, char byte, const char*& rest) {
   const typename V::Vec wanted = V::splat(byte);
+  if (static_cast<std::size_t>(to - from) < V::width) {
+    rest = from;
+    return nullptr;
+  }
   for (; static_cast<std::size_t>(to - from) >= 4 * V::width; from += 4 * V::width) {
     const typename V::Vec a = V::equal(V::load(from), wanted);
     const typename V::Vec b = V::equal(V::load(from + V::width), wanted);
@@ -101,8 +106,11 @@ const char* find_first(const char* from, const char* to, char byte, const char*&
     const std::uint64_t mask = V::mask(V::equal(V::load(from), wanted));
     if (mask != 0) return from + __builtin_ctzll(mask);
   }
-  rest = from;
-  return nullptr;
+  rest = to;
+  if (from == to) return nullptr;
+  const std::size_t tested = V::width - static_cast<std::size_t>(to - from);
+  const std::uint64_t mask = V::mask(V::equal(V::load(to - V::width), wanted)) >> tested;
+  return mask != 0 ? from + __builtin_ctzll(mask) : nullptr;
 }
 
 // The text-stream rule of input over [data, data + size), in place: a CR right before an LF
