@@ -18,6 +18,7 @@
 #include "text/char_search.h"
 #include "text/command_line.h"
 #include "text/search.h"
+#include "text/text_stream.h"
 
 namespace {
 
@@ -250,8 +251,41 @@ std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
   }
 }
 
-// 5. The keyword search, the piece count and the backward byte search with each vector
-//    kernel, the portable one too; and the search of a UTF-16 unit forward and backward.
+// The text-stream rules with a kernel: reading text in two reads split at split, from a disk
+// and from a pipe, against the plain model; and writing it, a CR in front of every LF.
+void check_text_stream(std::string_view text, std::size_t split, text::Kernel kind) {
+  for (const bool disk : {true, false}) {
+    text::TextStreamState state{disk};
+    std::string read(text);
+    bool cr_first = false;
+    bool cr_second = false;
+    const std::size_t first =
+        text::translate_text(state, read.data(), split, cr_first, kind);
+    std::string translated = (cr_first ? "\r" : "") + read.substr(0, first);
+    const std::size_t second =
+        text::translate_text(state, read.data() + split, read.size() - split, cr_second, kind);
+    translated += (cr_second ? "\r" : "") + read.substr(split, second);
+    if (text::finish_text(state)) translated += '\r';
+    if (translated != model::through_text_stream(std::string(text), disk)) {
+      std::fprintf(stderr, "split at %zu, %s\n", split, disk ? "disk" : "pipe");
+      fuzz::print_field("text", text);
+      differs("translate_text", kernel_names[static_cast<int>(kind)]);
+    }
+  }
+  std::string written(text::written_text_room(text.size()), '\0');
+  written.resize(text::written_text(text.data(), text.size(), written.data(), kind));
+  std::string want;
+  for (const char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  if (written != want) {
+    fuzz::print_field("text", text);
+    differs("written_text", kernel_names[static_cast<int>(kind)]);
+  }
+}
+
+// 5. The keyword search, the piece count and the byte searches forward and backward with
+//    each vector kernel, the portable one too; the search of a UTF-16 unit forward and
+//    backward; and the text-stream rules of reading (in two reads, split at the piece size)
+//    and of writing.
 //    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
 //    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
 //    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
@@ -303,6 +337,15 @@ void check_kernels(fuzz::Input in) {
       fuzz::print_field("text", text);
       differs("rfind_unit", kernel_names[static_cast<int>(kind)]);
     }
+    // The first byte equal to it from the middle on.
+    const std::size_t want_first_byte = text.find(wanted, text.size() / 2);
+    const char* first_byte = text::find_unit(begin + text.size() / 2, end, wanted, kind);
+    if (want_first_byte == std::string_view::npos ? first_byte != nullptr
+                                                  : first_byte != begin + want_first_byte) {
+      fuzz::print_field("text", text);
+      differs("find_unit", kernel_names[static_cast<int>(kind)]);
+    }
+    check_text_stream(text, std::min(piece_bytes, text.size()), kind);
     // The same text as UTF-16 units: the first and the last unit equal to the first.
     std::u16string units(text.size() / 2, u'\0');
     if (!units.empty()) std::memcpy(units.data(), text.data(), 2 * units.size());
