@@ -1,0 +1,76 @@
+// The floor of bench/run --windows: what only reading a file costs a Windows program, and
+// with --write what reading it and writing it on to standard output costs.
+//   read_floor PATH          reads PATH to its end in 1 MiB pieces and writes nothing
+//   read_floor --write PATH  writes each piece on to standard output as it is read
+// Status 0 at the end of the file; 1 with a line on standard error when PATH cannot be
+// opened or read, or standard output cannot be written; 2 with the usage for wrong arguments.
+// Built with -municode: wmain has the wide arguments, so any file name opens.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Text in the ANSI code page, a character it lacks as '?', for the messages.
+std::string narrow(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(size) - 1);
+  return out;
+}
+
+int fail(const char* what, const wchar_t* path) {
+  const DWORD code = GetLastError();
+  // The reason in English where the system has it, else in its own language.
+  char reason[512] = "";
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  if (!FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reason,
+                      sizeof reason, nullptr)) {
+    FormatMessageA(flags, nullptr, code, 0, reason, sizeof reason, nullptr);
+  }
+  std::string text(reason);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  std::fprintf(stderr, "read_floor: cannot %s %s: %s (error %lu)\n", what, narrow(path).c_str(),
+               text.c_str(), static_cast<unsigned long>(code));
+  return 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const bool write = argc == 3 && std::wcscmp(argv[1], L"--write") == 0;
+  if (argc != (write ? 3 : 2)) {
+    std::fputs("usage: read_floor [--write] PATH\n", stderr);
+    return 2;
+  }
+  const wchar_t* path = argv[argc - 1];
+  const HANDLE file =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail("open", path);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  std::vector<char> piece(1 << 20);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
+      return fail("read", path);
+    }
+    if (got == 0) break;
+    for (DWORD done = 0; write && done < got;) {
+      DWORD wrote = 0;
+      if (!WriteFile(out, piece.data() + done, got - done, &wrote, nullptr) || wrote == 0) {
+        return fail("write on to standard output what was read from", path);
+      }
+      done += wrote;
+    }
+  }
+  CloseHandle(file);
+  return 0;
+}
