@@ -280,6 +280,12 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
     fuzz::print_field("text", text);
     differs("written_text", kernel_names[static_cast<int>(kind)]);
   }
+  std::string copied(text.size(), '\0');
+  text::copy_run(copied.data(), text.data(), text.size(), kind);
+  if (copied != text) {
+    fuzz::print_field("text", text);
+    differs("copy_run", kernel_names[static_cast<int>(kind)]);
+  }
 }
 
 // 5. The keyword search, the piece count and the byte searches forward and backward with

@@ -82,7 +82,7 @@ bool flush_output(Output& output) {
 void copy_lines_as_crlf(Output& output, const char* data, std::size_t size) {
   while (size > 0 && !output.failed) {
     const std::size_t room = output.buffer.size() - output.used;
-    const std::size_t chunk = std::min(size, room > 64 ? (room - 64) / 2 : 0);
+    const std::size_t chunk = std::min(size, room / 2);
     if (chunk == 0) {
       flush_output(output);
       continue;
@@ -101,7 +101,7 @@ void copy_bytes(Output& output, const char* data, std::size_t size) {
     write_through(output, {data, size});
     return;
   }
-  std::memcpy(output.buffer.data() + output.used, data, size);
+  text::copy_run(output.buffer.data() + output.used, data, size);
   output.used += size;
 }
 

@@ -118,6 +118,18 @@ TEST(FindUnit, FirstByteAtEveryOffsetWithEveryKernel) {
   }
 }
 
+TEST(CopyRun, EverySizeWithEveryKernelWritesTheRunAndNothingAround) {
+  std::string in(300, '\0');
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<char>('a' + i % 23);
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t size = 0; size < 200; ++size) {
+      std::string out(size + 64, '#');
+      text::copy_run(out.data() + 32, in.data() + 7, size, kind);
+      ASSERT_EQ(out, std::string(32, '#') + in.substr(7, size) + std::string(32, '#')) << size;
+    }
+  }
+}
+
 TEST(FindUnit, FirstAndLastUtf16UnitAtEveryOffsetWithEveryKernel) {
   // The unit at each offset, with another at the far end that is never the answer, among
   // units that share one of its bytes (U+0A0A, U+000B, U+0B00).

@@ -32,9 +32,10 @@ struct Kernels {
   // The last byte in [from, to), or nullptr with rest set to the end of the bytes before the
   // first whole vector from the end, which are not searched.
   const char* (*find_last)(const char* from, const char* to, char byte, const char*& rest);
-  // The same for 16-bit units: the first (find_unit16) or last (find_last16) unit in
-  // [from, to), or nullptr with rest set to the end of the units not searched, at the end
-  // (first) or the start (last) of the range, fewer than a vector's worth.
+  // The same for 16-bit units: the first (find_unit16, which leaves only a range shorter
+  // than a vector, as find_first does) or last (find_last16) unit in [from, to), or nullptr
+  // with rest set to the end of the units not searched, at the end (first) or the start
+  // (last) of the range, fewer than a vector's worth.
   const char16_t* (*find_unit16)(const char16_t* from, const char16_t* to, char16_t unit,
                                  const char16_t*& rest);
   const char16_t* (*find_last16)(const char16_t* from, const char16_t* to, char16_t unit,
@@ -44,6 +45,8 @@ struct Kernels {
   // the caller.
   std::size_t (*drop_cr_before_lf)(char* data, std::size_t size, std::size_t& done);
   std::size_t (*add_cr_before_lf)(const char* in, std::size_t size, char* out, std::size_t& done);
+  // size bytes from in to out, apart from each other, a vector at a time.
+  void (*copy_run)(char* out, const char* in, std::size_t size);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

@@ -274,11 +274,28 @@ std::size_t count_line_feeds(const char16_t* from, const char16_t* to) {
   return count;
 }
 
-#if defined(TEXT_FIND_BYTE_BY_KERNEL)
+namespace {
+
+void copy_run_with(const kernel::Kernels* vector, char* out, const char* in, std::size_t size) {
+  if (vector) return vector->copy_run(out, in, size);
+  if (size > 0) std::memcpy(out, in, size);
+}
+
+}  // namespace
+
+#if defined(TEXT_OWN_BYTE_ROUTINES)
 const char* find_unit(const char* from, const char* to, char unit) {
   return find_byte_with(fastest, from, to, unit);
 }
+
+void copy_run(char* out, const char* in, std::size_t size) {
+  copy_run_with(fastest, out, in, size);
+}
 #endif
+
+void copy_run(char* out, const char* in, std::size_t size, Kernel kind) {
+  copy_run_with(kernel::kernels_of(kind), out, in, size);
+}
 
 const char* find_unit(const char* from, const char* to, char unit, Kernel kind) {
   return find_byte_with(kernel::kernels_of(kind), from, to, unit);

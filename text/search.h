@@ -59,16 +59,24 @@ std::size_t count_line_feeds(const char* from, const char* to);
 std::size_t count_line_feeds(const char* from, const char* to, Kernel kind);
 std::size_t count_line_feeds(const char16_t* from, const char16_t* to);
 
-// The first unit in [from, to), or nullptr. The C library's memchr where it is a vector
-// search of its own (glibc); the vector kernel where the build says it is not
-// (TEXT_FIND_BYTE_BY_KERNEL: the Windows C run-time's, which Wine runs a byte at a time).
-#if defined(TEXT_FIND_BYTE_BY_KERNEL)
+// The first unit in [from, to), or nullptr; and a copy of size bytes from in to out, apart
+// from each other. The C library's memchr and memcpy where they are vector routines of their
+// own (glibc); the vector kernels where the build says they are not (TEXT_OWN_BYTE_ROUTINES:
+// the Windows C run-time's memchr, which Wine runs a byte at a time, and its memcpy, slow for
+// a line's worth).
+#if defined(TEXT_OWN_BYTE_ROUTINES)
 const char* find_unit(const char* from, const char* to, char unit);
+void copy_run(char* out, const char* in, std::size_t size);
 #else
 inline const char* find_unit(const char* from, const char* to, char unit) {
   return static_cast<const char*>(std::memchr(from, unit, static_cast<std::size_t>(to - from)));
 }
+inline void copy_run(char* out, const char* in, std::size_t size) {
+  if (size > 0) std::memcpy(out, in, size);
+}
 #endif
+// With a named kernel; the portable kind is memcpy.
+void copy_run(char* out, const char* in, std::size_t size, Kernel kind);
 // With a named kernel; the portable kind is memchr.
 const char* find_unit(const char* from, const char* to, char unit, Kernel kind);
 

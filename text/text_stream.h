@@ -41,10 +41,9 @@ struct TranslatedBlock {
 // Translates data[0, size) (size at least 1) in place, on its own.
 TranslatedBlock translate_block(char* data, std::size_t size, bool disk);
 
-// The room that written_text needs for size bytes: each may become two, and the kernel stores
-// a vector past the end.
+// The room that written_text needs for size bytes: each may become two.
 constexpr std::size_t written_text_room(std::size_t size) {
-  return 2 * size + 64;
+  return 2 * size;
 }
 
 // [in, in + size) as a text stream writes it, into out (written_text_room(size) bytes): a CR

@@ -64,20 +64,30 @@ const char* find_last(const char* from, const char* to, char byte, const char*& 
   return nullptr;
 }
 
-// The first unit in [from, to), or nullptr; the units after the last whole vector are left
-// to the caller: returns their start in rest.
+// The first unit in [from, to), or nullptr. As find_first: the units after the last whole
+// vector are tested with the vector that ends at to; only a range shorter than a vector is
+// left to the caller, its start returned in rest.
 template <class V>
 const char16_t* find_unit16(const char16_t* from, const char16_t* to, char16_t unit,
                             const char16_t*& rest) {
   constexpr std::size_t units = V::width / 2;
   const typename V::Vec wanted = V::splat16(unit);
+  if (static_cast<std::size_t>(to - from) < units) {
+    rest = from;
+    return nullptr;
+  }
   for (; static_cast<std::size_t>(to - from) >= units; from += units) {
     const std::uint64_t mask =
         V::mask(V::equal16(V::load(reinterpret_cast<const char*>(from)), wanted));
     if (mask != 0) return from + __builtin_ctzll(mask) / 2;
   }
-  rest = from;
-  return nullptr;
+  rest = to;
+  if (from == to) return nullptr;
+  const std::size_t tested = units - static_cast<std::size_t>(to - from);
+  const std::uint64_t mask =
+      V::mask(V::equal16(V::load(reinterpret_cast<const char*>(to - units)), wanted)) >>
+      (2 * tested);
+  return mask != 0 ? from + __builtin_ctzll(mask) / 2 : nullptr;
 }
 
 // The first byte in [from, to), or nullptr. Four vectors are tested at once while none holds
@@ -141,30 +151,63 @@ std::size_t drop_cr_before_lf(char* data, std::size_t size, std::size_t& done) {
   return static_cast<std::size_t>(out - data);
 }
 
+// Copies size bytes from in to out (apart from each other) with whole-vector moves, the last
+// one overlapping the one before; below a vector's worth, two moves of 16, 8 or 4 bytes that
+// overlap, or up to three bytes. Nothing outside [out, out + size) is written.
+template <class V>
+inline void copy_run(char* out, const char* in, std::size_t size) {
+  if (size >= V::width) {
+    for (std::size_t k = 0; k + V::width < size; k += V::width) V::store(out + k, V::load(in + k));
+    V::store(out + size - V::width, V::load(in + size - V::width));
+  } else if (size >= 16) {
+    __builtin_memcpy(out, in, 16);
+    __builtin_memcpy(out + size - 16, in + size - 16, 16);
+  } else if (size >= 8) {
+    __builtin_memcpy(out, in, 8);
+    __builtin_memcpy(out + size - 8, in + size - 8, 8);
+  } else if (size >= 4) {
+    __builtin_memcpy(out, in, 4);
+    __builtin_memcpy(out + size - 4, in + size - 4, 4);
+  } else if (size > 0) {
+    out[0] = in[0];
+    out[size / 2] = in[size / 2];
+    out[size - 1] = in[size - 1];
+  }
+}
+
 // The text-stream rule of output: [in, in + size) copied to out with a CR in front of every
-// LF. Whole vectors are done while a vector's worth after them can be loaded; done is set to
-// where they end, and the bytes from there on are left to the caller. Returns the count of
-// bytes written to out, which must have room for a vector more than that.
+// LF, the runs between them a vector at a time (copy_run). The line feeds after the last whole
+// vector are found with the vector that ends the range. A range shorter than a vector is left
+// to the caller: done is set to 0 then, and to size otherwise. Returns the count of bytes
+// written to out, which must have room for them.
 template <class V>
 std::size_t add_cr_before_lf(const char* in, std::size_t size, char* out, std::size_t& done) {
+  done = 0;
+  if (size < V::width) return 0;
   const typename V::Vec lf = V::splat('\n');
-  char* const out_begin = out;
+  std::size_t written = 0;
+  std::size_t from = 0;  // the first byte not yet written; an LF there goes out after its CR
+  auto put_run_and_cr = [&](std::size_t at) {
+    copy_run<V>(out + written, in + from, at - from);
+    written += at - from;
+    out[written++] = '\r';
+    from = at;
+  };
   std::size_t i = 0;
-  for (; size - i >= 2 * V::width; i += V::width) {
-    std::uint64_t feeds = V::mask(V::equal(V::load(in + i), lf));
-    std::size_t from = 0;  // the first byte of the vector not yet written
-    for (; feeds != 0; feeds &= feeds - 1) {
-      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(feeds));
-      V::store(out, V::load(in + i + from));
-      out += at - from;
-      *out++ = '\r';
-      from = at;  // the LF goes out with the next store
-    }
-    V::store(out, V::load(in + i + from));
-    out += V::width - from;
+  for (; size - i >= V::width; i += V::width) {
+    for (std::uint64_t feeds = V::mask(V::equal(V::load(in + i), lf)); feeds != 0; feeds &= feeds - 1)
+      put_run_and_cr(i + static_cast<std::size_t>(__builtin_ctzll(feeds)));
   }
-  done = i;
-  return static_cast<std::size_t>(out - out_begin);
+  if (i < size) {
+    const std::size_t tested = V::width - (size - i);
+    std::uint64_t feeds = V::mask(V::equal(V::load(in + size - V::width), lf)) >> tested;
+    for (; feeds != 0; feeds &= feeds - 1)
+      put_run_and_cr(i + static_cast<std::size_t>(__builtin_ctzll(feeds)));
+  }
+  copy_run<V>(out + written, in + from, size - from);
+  written += size - from;
+  done = size;
+  return written;
 }
 
 // The last unit in [from, to), or nullptr; the units before the first whole vector from the
