@@ -91,8 +91,8 @@ struct PieceReader {
 std::ptrdiff_t read_first_bytes(os::File* file, std::span<char> bytes, os::Error& error);
 // Sets reader up to read file from where it stands, first_bytes (already read from the
 // file, at most a few bytes) in front. step, if given, is run on every block that is read
-// ahead (not with the text-stream rules, which change the bytes after it). With little
-// memory the blocks become smaller, down to a page in the reader's own room.
+// ahead, after the text-stream rules where they apply. With little memory the blocks become
+// smaller, down to a page in the reader's own room.
 void open_reader(PieceReader& reader, os::File* file, std::span<const char> first_bytes,
                  const Options& options, PieceShape shape, BlockStep step);
 // The bytes from where file stands on, as many as fit in sample, without moving it: where the
