@@ -395,9 +395,14 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
     return search_file<char16_t>(file, {}, std::span<const char16_t>(wide_keyword), nullptr,
                                  wide_options);
   }
+  // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
+  // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is neither
+  // a lead byte nor a zero. Only 0x1A is applied then, which saves a pass over every byte.
+  reader::Options byte_options = options;
+  byte_options.cr_lf_kept = keyword.find_first_of("\r\n") == std::string_view::npos;
   return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
                            std::span<const char>(keyword), text::has_lead_bytes(lead) ? &lead : nullptr,
-                           options);
+                           byte_options);
 }
 
 namespace {

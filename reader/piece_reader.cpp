@@ -121,7 +121,7 @@ bool next_block(PieceReader& reader, Block& block) {
 void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool& at_end) {
   if (block.bytes_read > 0 && !block.translated) {
     block.text = text::translate_block(block.start + block.tail_bytes, block.bytes_read,
-                                       reader.text_state.disk);
+                                       reader.text_state.disk, reader.text_state.cr_lf_kept);
     block.bytes_read = block.text.kept;
   }
   text::TextStreamState& state = reader.text_state;
@@ -168,12 +168,13 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.options.block_bytes = std::min<std::size_t>(reader.options.block_bytes, max_block_bytes);
   reader.shape = shape;
   const os::FileFacts facts = os::file_facts(file);
-  reader.text_state = {facts.disk};
+  reader.text_state = {facts.disk, options.cr_lf_kept};
   reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
     reader.ahead = start_read_ahead(file, options.reads, os::position(file),
                                     reader.options.block_bytes, tail_room,
-                                    options.text_stream, step, reader.options.block_looks);
+                                    options.text_stream, options.cr_lf_kept, step,
+                                    reader.options.block_looks);
   }
   if (!reader.ahead) ensure_room(reader);
   // The bytes read before come first, under the same rules as the rest.

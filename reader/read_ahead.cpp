@@ -54,6 +54,7 @@ struct ReadAhead {
   os::File* helper_file = nullptr;  // the helper's: the same file, opened again
   FileReads reads;
   bool text_stream = false;
+  bool cr_lf_kept = false;
   std::uint64_t base;
   std::size_t block_bytes;
   std::size_t front_bytes;
@@ -165,7 +166,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock, Reader re
   // this thread's until it is marked done.
   std::size_t kept = size;
   if (ahead.text_stream && size > 0) {
-    claim.text = text::translate_block(bytes, size, true);
+    claim.text = text::translate_block(bytes, size, true, ahead.cr_lf_kept);
     kept = claim.text.kept;
   }
   if (ahead.step.run && kept > 0) ahead.step.run(ahead.step.context, bytes, kept, claim.notes);
@@ -211,7 +212,7 @@ FileReads system_reads() {
 
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
                             std::size_t block_bytes, std::size_t front_bytes, bool text_stream,
-                            BlockStep step, std::size_t block_looks) {
+                            bool cr_lf_kept, BlockStep step, std::size_t block_looks) {
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
   // The step's positions follow the block.
   const std::size_t looks_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
@@ -237,6 +238,7 @@ ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
   if (!ahead->helper_file) return nullptr;
   ahead->reads = reads;
   ahead->text_stream = text_stream;
+  ahead->cr_lf_kept = cr_lf_kept;
   ahead->base = base;
   ahead->block_bytes = block_bytes;
   ahead->front_bytes = front_bytes;

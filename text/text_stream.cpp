@@ -26,7 +26,7 @@ std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state
       state.ended = true;
     }
   }
-  if (size == 0) return 0;
+  if (size == 0 || state.cr_lf_kept) return size;
   // A CR held by the call before stays a CR unless this call begins with its LF.
   if (state.held_cr) {
     held_cr_out = data[0] != '\n';
@@ -86,8 +86,8 @@ bool finish_text(TextStreamState& state) {
   return held;
 }
 
-TranslatedBlock translate_block(char* data, std::size_t size, bool disk) {
-  TextStreamState state{disk};
+TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept) {
+  TextStreamState state{disk, cr_lf_kept};
   bool no_cr_before = false;  // a fresh state holds none
   const char first_byte = data[0];
   const std::size_t kept = translate_with(fastest, state, data, size, no_cr_before);

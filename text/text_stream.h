@@ -10,8 +10,10 @@
 namespace text {
 
 struct TextStreamState {
-  bool disk;             // 0x1A ends the data
-  bool held_cr = false;  // the last byte translated was a CR, not yet handed out
+  bool disk;                // 0x1A ends the data
+  bool cr_lf_kept = false;  // only the 0x1A rule applies: CR LF stays as read, for a reader
+                            // whose answer that rule cannot change
+  bool held_cr = false;     // the last byte translated was a CR, not yet handed out
   bool ended = false;    // a 0x1A was met: nothing more arrives
 };
 
@@ -39,7 +41,7 @@ struct TranslatedBlock {
 };
 
 // Translates data[0, size) (size at least 1) in place, on its own.
-TranslatedBlock translate_block(char* data, std::size_t size, bool disk);
+TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept);
 
 // The room that written_text needs for size bytes: each may become two.
 constexpr std::size_t written_text_room(std::size_t size) {
