@@ -280,6 +280,17 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
     fuzz::print_field("text", text);
     differs("written_text", kernel_names[static_cast<int>(kind)]);
   }
+  std::string kept(text::written_text_room(text.size()), '\0');
+  kept.resize(text::written_kept_text(text.data(), text.size(), kept.data(), false, kind));
+  std::string want_kept;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) want_kept += '\r';
+    want_kept += text[i];
+  }
+  if (kept != want_kept) {
+    fuzz::print_field("text", text);
+    differs("written_kept_text", kernel_names[static_cast<int>(kind)]);
+  }
   std::string copied(text.size(), '\0');
   text::copy_run(copied.data(), text.data(), text.size(), kind);
   if (copied != text) {

@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file += body;
 
   const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
-  const model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
-                                             strategy.text_stream, !strategy.pipe, lead);
+  model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
+                                       strategy.text_stream, !strategy.pipe, lead);
+  if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
   // The file grows past its first two bytes, which linesift reads before the reader starts.
   const bool grows = (key_byte & 0x80) && file.size() > 3;
   const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);

@@ -298,7 +298,7 @@ FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::st
     if (status != reader::ReadStatus::pieces) break;
     if (run.end > run.begin) {
       const reader::Piece<char> piece =
-          reader::piece_starting_at(run.begin, run.end, piece_bytes, run.begin);
+          reader::piece_starting_at(run.begin, run.end, piece_bytes, run.begin, false);
       const std::size_t size = static_cast<std::size_t>(piece.text_end - piece.text_begin);
       std::memcpy(line, piece.text_begin, size);
       line[size] = '\0';

@@ -50,8 +50,10 @@ struct Output {
   const char* pending_begin = nullptr;
   const char* pending_end = nullptr;
   // A text stream that the program writes as binary (Windows): every LF goes out as CR LF,
-  // put in a vector at a time as the bytes are gathered, rather than by the C run-time.
+  // put in a vector at a time as the bytes are gathered, rather than by the C run-time. With
+  // cr_lf_kept the text holds its CR LF pairs as read, and only an LF without its CR gets one.
   bool crlf = false;
+  bool cr_lf_kept = false;
   bool failed = false;
   os::Error error{};
 };
@@ -79,7 +81,9 @@ bool flush_output(Output& output) {
 }
 
 // Gathers the bytes with a CR in front of every LF, as much of them at a time as surely fits.
+// data begins a piece: no LF there follows a CR of its own line.
 void copy_lines_as_crlf(Output& output, const char* data, std::size_t size) {
+  bool after_cr = false;
   while (size > 0 && !output.failed) {
     const std::size_t room = output.buffer.size() - output.used;
     const std::size_t chunk = std::min(size, room / 2);
@@ -87,7 +91,10 @@ void copy_lines_as_crlf(Output& output, const char* data, std::size_t size) {
       flush_output(output);
       continue;
     }
-    output.used += text::written_text(data, chunk, output.buffer.data() + output.used);
+    char* into = output.buffer.data() + output.used;
+    output.used += output.cr_lf_kept ? text::written_kept_text(data, chunk, into, after_cr)
+                                     : text::written_text(data, chunk, into);
+    after_cr = data[chunk - 1] == '\r';
     data += chunk;
     size -= chunk;
   }
@@ -160,7 +167,7 @@ void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit
       if (!zero) return put_units(output, from, to);
     }
     const reader::Piece<Unit> piece =
-        reader::piece_starting_at(from, run.limit, run.piece_units, from);
+        reader::piece_starting_at(from, run.limit, run.piece_units, from, run.cr_lf_kept);
     put_units(output, piece.text_begin, piece.text_end);
     from = piece.end;
   }
@@ -175,6 +182,7 @@ struct Keyword {
   std::span<const Unit> units;
   text::KeyPlan plan;
   const text::LeadBytes* lead;
+  bool cr_lf_kept;  // the text is read with its CR LF pairs kept (reader::Options)
 };
 
 // Whether a hit begins a character of its piece; a piece begins at one. Only the bytes just
@@ -209,7 +217,7 @@ Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, const Keyw
   auto search = [&key](const Unit* from, const Unit* to) {
     return text::find_key(from, to, key.plan);
   };
-  reader::PieceFinder<Unit> run{limit, piece_units, begin, begin};
+  reader::PieceFinder<Unit> run{limit, piece_units, begin, begin, key.cr_lf_kept};
   const Unit* pos = begin;
   const Unit* unwritten = begin;  // inverted selection: first piece not yet written
   while (pos < limit) {
@@ -257,7 +265,8 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
   const Unit* first_lf = text::find_unit(units, end, Unit{'\n'});
   const Unit* line_start = first_lf ? first_lf + 1 : end;
-  reader::PieceFinder<Unit> pieces{end, step.piece_units, line_start, line_start};
+  reader::PieceFinder<Unit> pieces{end, step.piece_units, line_start, line_start,
+                                   step.key.cr_lf_kept};
   const Unit* from = units;
   while (notes.look_count < notes.looks.size()) {
     const Unit* hit = text::find_key(from, end, step.key.plan);
@@ -315,7 +324,8 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   // The bytes to look for are chosen from a sample of the text ahead, where the file can be
   // read at an offset.
   char sample[sample_bytes];
-  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead};
+  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead,
+                              options.text_stream && options.cr_lf_kept};
   const StepKey<Unit> step_key{keyword, piece_units};
   const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
@@ -358,12 +368,23 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   const std::span<const char> key(keyword, std::strlen(keyword));
   // An empty keyword begins every line: it needs no character check.
   const text::LeadBytes* lead_bytes = !key.empty() && text::has_lead_bytes(lead) ? &lead : nullptr;
-  if (output.sink.is_standard_output && os::text_streams_translate) {
-    os::set_stdout_binary();
+  if (output.sink.text_stream) {
+    if (output.sink.is_standard_output) os::set_stdout_binary();
     output.crlf = true;
   }
+  // Written to a text stream, text read through the text-stream rules may keep its CR LF pairs
+  // as read, which saves a pass over every byte, when the keyword holds no CR or LF: it is then
+  // found in the same places either way, since a match cannot hold the CR that goes. Pieces are
+  // cut as if that CR took no room (reader/pieces.h), and only an LF without its CR gets one
+  // on output: the bytes written are those of the text translated in full.
+  reader::Options byte_options = options;
+  byte_options.cr_lf_kept = options.text_stream && output.crlf &&
+                            std::find_if(key.begin(), key.end(), [](char c) {
+                              return c == '\r' || c == '\n';
+                            }) == key.end();
+  output.cr_lf_kept = byte_options.cr_lf_kept;
   return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, lead_bytes, byte_piece_units,
-                    options, selection, output, error);
+                    byte_options, selection, output, error);
 }
 
 void write_message(Sink sink, std::string_view message) {
@@ -412,11 +433,11 @@ bool write_stderr(void*, std::string_view bytes, os::Error&) {
 }  // namespace
 
 Sink standard_output() {
-  return {write_stdout, nullptr, true};
+  return {write_stdout, nullptr, true, os::text_streams_translate};
 }
 
 Sink standard_error() {
-  return {write_stderr, nullptr, false};
+  return {write_stderr, nullptr, false, false};
 }
 
 std::int32_t parse_num(std::string_view text) {

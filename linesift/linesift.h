@@ -67,6 +67,9 @@ struct Sink {
   void* context;
   // Standard output itself: switched to binary for UTF-16 and grown for much output.
   bool is_standard_output;
+  // A text stream, which writes LF as CR LF (Windows): byte text is written to it as binary,
+  // the CRs put in by the program.
+  bool text_stream = false;
 };
 
 Sink standard_output();

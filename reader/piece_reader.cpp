@@ -139,11 +139,13 @@ void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool
   if (at_end && text::finish_text(state)) block.start[size++] = '\r';
 }
 
-const char* complete_end(const PieceShape& shape, const char* begin, const char* end) {
-  if (shape.unit_bytes == 1) return complete_pieces_end(begin, end, shape.piece_units);
+const char* complete_end(const PieceShape& shape, const char* begin, const char* end,
+                         bool cr_lf_kept) {
+  if (shape.unit_bytes == 1) return complete_pieces_end(begin, end, shape.piece_units, cr_lf_kept);
   const auto* units = reinterpret_cast<const char16_t*>(begin);
   const auto* units_end = units + static_cast<std::size_t>(end - begin) / 2;
-  return reinterpret_cast<const char*>(complete_pieces_end(units, units_end, shape.piece_units));
+  return reinterpret_cast<const char*>(
+      complete_pieces_end(units, units_end, shape.piece_units, false));
 }
 
 }  // namespace
@@ -218,7 +220,8 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 
   const char* end = block.start + size;
-  const char* limit = at_end ? end : complete_end(reader.shape, block.start, end);
+  const bool cr_lf_kept = reader.options.text_stream && reader.options.cr_lf_kept;
+  const char* limit = at_end ? end : complete_end(reader.shape, block.start, end, cr_lf_kept);
   const char* read_from = block.start + block.tail_bytes;
   const StepNotes& notes = block.notes;
   run = {block.start,

@@ -2,6 +2,10 @@
 // read as several pieces, each handled as a line of its own. A piece is the units up to and
 // including a line feed, at most piece_units of them; its text ends at its first zero unit,
 // and on the UTF-16 path a piece that begins with U+FEFF loses it.
+//
+// Byte text read through the text-stream rules with CR LF kept as read (cr_lf_kept) is cut
+// as the text translated in full would be: the CR of a CR LF pair takes no room, so a piece
+// whose piece_units bytes end in that CR also holds the LF right after it.
 #pragma once
 
 #include <algorithm>
@@ -14,12 +18,17 @@ namespace reader {
 constexpr char16_t byte_order_mark = 0xFEFF;
 
 // [begin, end) a range starting at a piece start: the end of its complete pieces, those that
-// end in a line feed or are piece_units long. What follows is a piece still being read.
+// end in a line feed or are piece_units long. What follows is a piece still being read; with
+// cr_lf_kept, so is a last piece that ends in a CR, whose LF may come next.
 template <class Unit>
-const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units) {
+const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units,
+                                bool cr_lf_kept) {
   const Unit* lf = text::rfind_unit(begin, end, Unit{'\n'});
   const Unit* tail = lf ? lf + 1 : begin;
-  return tail + static_cast<std::size_t>(end - tail) / piece_units * piece_units;
+  const Unit* complete = tail + static_cast<std::size_t>(end - tail) / piece_units * piece_units;
+  if (cr_lf_kept && complete > tail && complete == end && complete[-1] == Unit{'\r'})
+    complete -= piece_units;
+  return complete;
 }
 
 // One piece: [begin, end) as read, [text_begin, text_end) what is searched and written.
@@ -37,10 +46,12 @@ struct Piece {
 template <class Unit>
 [[gnu::always_inline]] inline Piece<Unit> piece_starting_at(const Unit* begin, const Unit* limit,
                                                             std::size_t piece_units,
-                                                            const Unit* lf_from) {
+                                                            const Unit* lf_from,
+                                                            bool cr_lf_kept) {
   const Unit* cap = begin + std::min(piece_units, static_cast<std::size_t>(limit - begin));
   const Unit* lf = text::find_unit(lf_from, cap, Unit{'\n'});
   const Unit* end = lf ? lf + 1 : cap;
+  if (cr_lf_kept && !lf && cap < limit && *cap == Unit{'\n'} && cap[-1] == Unit{'\r'}) end = cap + 1;
   const Unit* text_begin = begin;
   if constexpr (sizeof(Unit) == 2) {
     if (begin < end && *begin == byte_order_mark) ++text_begin;
@@ -58,6 +69,7 @@ struct PieceFinder {
   std::size_t piece_units;
   const Unit* base;
   const Unit* scanned;
+  bool cr_lf_kept;
 };
 
 template <class Unit>
@@ -68,7 +80,7 @@ template <class Unit>
   }
   const std::size_t offset = static_cast<std::size_t>(at - finder.base);
   const Unit* begin = finder.base + offset / finder.piece_units * finder.piece_units;
-  return piece_starting_at(begin, finder.limit, finder.piece_units, at);
+  return piece_starting_at(begin, finder.limit, finder.piece_units, at, finder.cr_lf_kept);
 }
 
 }  // namespace reader

@@ -139,8 +139,10 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::string out, err;
+  // Read through the text-stream rules, the output goes to a text stream too, as on Windows.
   const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, lead,
-                                   {capture, &out, false}, {capture, &err, false});
+                                   {capture, &out, false, options.text_stream},
+                                   {capture, &err, false});
   return {out + err, status};
 }
 
@@ -186,11 +188,20 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
   return options;
 }
 
+std::string written_to_text_stream(const std::string& file, const std::string& out) {
+  if (file.starts_with("\xFF\xFE")) return out;
+  std::string written;
+  for (const char c : out) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return written;
+}
+
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              std::int32_t counter, const Strategy& strategy,
                              const text::LeadBytes& lead) {
-  return model::linesift(file, keyword, widened(keyword), counter, strategy.text_stream,
-                         !strategy.pipe, lead);
+  model::Answer answer = model::linesift(file, keyword, widened(keyword), counter,
+                                         strategy.text_stream, !strategy.pipe, lead);
+  if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
+  return answer;
 }
 
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,

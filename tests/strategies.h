@@ -26,7 +26,13 @@ std::span<const std::size_t> block_sizes();
 
 reader::Options options_of(const Strategy& strategy, std::size_t block_bytes);
 
-// The model's answer for what the strategy reads, under a code page with lead's lead bytes.
+// linesift's output for file as a text stream writes it: byte text with a CR in front of every
+// LF; UTF-16 (behind FF FE) as it is.
+std::string written_to_text_stream(const std::string& file, const std::string& out);
+
+// The model's answer for what the strategy reads, under a code page with lead's lead bytes;
+// through the text-stream rules, the output as a text stream writes it, where linesift writes
+// it then.
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              std::int32_t counter, const Strategy& strategy,
                              const text::LeadBytes& lead = {});

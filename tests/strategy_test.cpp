@@ -40,6 +40,14 @@ std::vector<Case> edge_cases() {
       {"utf16-empty-keyword",
        "\xFF\xFE" + model::utf16_bytes(u"a\n\n") + std::string(2, '\0') + "x", ""},
   };
+  // CR LF lines whose text, read with the pair as LF, just fills a piece, just overflows it,
+  // or fills two, so that the CR that goes falls on a piece's edge (and, at small blocks, on
+  // a block's edge).
+  const auto body = [](std::size_t n) { return "k" + std::string(n - 2, 'a') + "k"; };
+  const std::string crlf_edges = body(4094) + "\r\n" + body(4095) + "\r\n" + body(4093) + "\r\n" +
+                                 body(8189) + "\r\n" + body(8190) + "\r\nk\r\n";
+  cases.push_back({"crlf-at-piece-edges", crlf_edges, "k"});
+  cases.push_back({"crlf-at-piece-edges-every-line", crlf_edges, ""});
   // The keyword at every offset around the edges of the smaller blocks.
   std::string sweep;
   for (std::size_t i = 0; sweep.size() < 20000; ++i)

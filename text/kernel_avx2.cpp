@@ -61,8 +61,9 @@ std::size_t drop_cr_before_lf_avx2(char* data, std::size_t size, std::size_t& do
   return drop_cr_before_lf<Avx2>(data, size, done);
 }
 
-std::size_t add_cr_before_lf_avx2(const char* in, std::size_t size, char* out, std::size_t& done) {
-  return add_cr_before_lf<Avx2>(in, size, out, done);
+std::size_t add_cr_before_lf_avx2(const char* in, std::size_t size, char* out, std::size_t& done,
+                                bool bare_only, bool after_cr) {
+  return add_cr_before_lf<Avx2>(in, size, out, done, bare_only, after_cr);
 }
 
 void copy_run_avx2(char* out, const char* in, std::size_t size) {

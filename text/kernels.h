@@ -44,7 +44,8 @@ struct Kernels {
   // place, and a CR put in front of every LF into out. Both leave the bytes from done on to
   // the caller.
   std::size_t (*drop_cr_before_lf)(char* data, std::size_t size, std::size_t& done);
-  std::size_t (*add_cr_before_lf)(const char* in, std::size_t size, char* out, std::size_t& done);
+  std::size_t (*add_cr_before_lf)(const char* in, std::size_t size, char* out, std::size_t& done,
+                                  bool bare_only, bool after_cr);
   // size bytes from in to out, apart from each other, a vector at a time.
   void (*copy_run)(char* out, const char* in, std::size_t size);
 };

@@ -55,12 +55,13 @@ std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state
 }
 
 std::size_t written_with(const kernel::Kernels* vector, const char* in, std::size_t size,
-                         char* out) {
+                         char* out, bool bare_only, bool after_cr) {
   std::size_t written = 0;
   std::size_t i = 0;
-  if (vector) written = vector->add_cr_before_lf(in, size, out, i);
+  if (vector) written = vector->add_cr_before_lf(in, size, out, i, bare_only, after_cr);
   for (; i < size; ++i) {
-    if (in[i] == '\n') out[written++] = '\r';
+    const bool follows_cr = i > 0 ? in[i - 1] == '\r' : after_cr;
+    if (in[i] == '\n' && !(bare_only && follows_cr)) out[written++] = '\r';
     out[written++] = in[i];
   }
   return written;
@@ -95,11 +96,20 @@ TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr
 }
 
 std::size_t written_text(const char* in, std::size_t size, char* out) {
-  return written_with(fastest, in, size, out);
+  return written_with(fastest, in, size, out, false, false);
 }
 
 std::size_t written_text(const char* in, std::size_t size, char* out, Kernel kind) {
-  return written_with(kernel::kernels_of(kind), in, size, out);
+  return written_with(kernel::kernels_of(kind), in, size, out, false, false);
+}
+
+std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr) {
+  return written_with(fastest, in, size, out, true, after_cr);
+}
+
+std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr,
+                              Kernel kind) {
+  return written_with(kernel::kernels_of(kind), in, size, out, true, after_cr);
 }
 
 }  // namespace text

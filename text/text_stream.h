@@ -53,4 +53,11 @@ constexpr std::size_t written_text_room(std::size_t size) {
 std::size_t written_text(const char* in, std::size_t size, char* out);
 std::size_t written_text(const char* in, std::size_t size, char* out, Kernel kind);
 
+// The same for text read with cr_lf_kept: a CR only in front of an LF that does not follow a
+// CR (after_cr: the byte before in was one), so that the bytes are those the text translated
+// in full would give.
+std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr);
+std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr,
+                              Kernel kind);
+
 }  // namespace text

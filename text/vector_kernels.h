@@ -176,18 +176,22 @@ inline void copy_run(char* out, const char* in, std::size_t size) {
 }
 
 // The text-stream rule of output: [in, in + size) copied to out with a CR in front of every
-// LF, the runs between them a vector at a time (copy_run). The line feeds after the last whole
-// vector are found with the vector that ends the range. A range shorter than a vector is left
-// to the caller: done is set to 0 then, and to size otherwise. Returns the count of bytes
-// written to out, which must have room for them.
+// LF, the runs between them a vector at a time (copy_run); with bare_only, only in front of an
+// LF that does not follow a CR (after_cr: the byte before in was one), for text whose CR LF
+// pairs were kept as read. The line feeds after the last whole vector are found with the
+// vector that ends the range. A range shorter than a vector is left to the caller: done is
+// set to 0 then, and to size otherwise. Returns the count of bytes written to out, which must
+// have room for them.
 template <class V>
-std::size_t add_cr_before_lf(const char* in, std::size_t size, char* out, std::size_t& done) {
+std::size_t add_cr_before_lf(const char* in, std::size_t size, char* out, std::size_t& done,
+                             bool bare_only, bool after_cr) {
   done = 0;
   if (size < V::width) return 0;
   const typename V::Vec lf = V::splat('\n');
   std::size_t written = 0;
   std::size_t from = 0;  // the first byte not yet written; an LF there goes out after its CR
   auto put_run_and_cr = [&](std::size_t at) {
+    if (bare_only && (at > 0 ? in[at - 1] == '\r' : after_cr)) return;
     copy_run<V>(out + written, in + from, at - from);
     written += at - from;
     out[written++] = '\r';
