@@ -21,15 +21,16 @@ constexpr std::size_t many_looks = reader::default_block_looks;
 
 // Reading ahead with room for one or two noted positions makes the programs search on where
 // the block step stopped noting.
+// The strategies that read ahead come together, from the second on (see all()).
 constexpr Strategy strategy_table[] = {
     {"one thread", reader::Ahead::never, false, false, many_looks},
     {"read ahead", reader::Ahead::always, false, false, many_looks},
     {"read ahead, one look", reader::Ahead::always, false, false, 1},
     {"read ahead, two looks", reader::Ahead::always, false, false, 2},
-    {"pipe", reader::Ahead::never, true, false, many_looks},
-    {"text stream", reader::Ahead::never, false, true, many_looks},
     {"text stream read ahead", reader::Ahead::always, false, true, many_looks},
     {"text stream read ahead, one look", reader::Ahead::always, false, true, 1},
+    {"pipe", reader::Ahead::never, true, false, many_looks},
+    {"text stream", reader::Ahead::never, false, true, many_looks},
     {"text stream pipe", reader::Ahead::never, true, true, many_looks},
 };
 
@@ -171,7 +172,7 @@ std::int64_t find_line_with(const std::string& path, const std::string& keyword,
 // LOGTOOLS_READ_AHEAD_ONLY keeps the strategies that read on two threads, for the run
 // under ThreadSanitizer.
 std::span<const Strategy> all() {
-  if (std::getenv("LOGTOOLS_READ_AHEAD_ONLY")) return {&strategy_table[1], 3};
+  if (std::getenv("LOGTOOLS_READ_AHEAD_ONLY")) return {&strategy_table[1], 5};
   return strategy_table;
 }
 
