@@ -281,7 +281,8 @@ void note_hits(const void* context, const char* bytes, std::size_t size, reader:
       from = hit + 1;
       continue;
     }
-    const reader::Piece<Unit> piece = reader::piece_at(pieces, hit);
+    // Only the piece's bounds count here: where its text ends is scan_run's to find.
+    const reader::Piece<Unit> piece = reader::piece_at(pieces, hit, false);
     if (!at_character_start(step.key, piece, hit)) {
       from = hit + 1;
       continue;

@@ -43,11 +43,13 @@ struct Piece {
 // The piece that starts at begin, in complete pieces that end at limit; its line feed, if
 // any, lies at or after lf_from. Like piece_at, it runs for every line written or matched:
 // both are inlined into the callers' loops, which the release build's -O2 would not do.
+// Without text_end_needed the text is taken to run to the piece's end (no zero is looked for).
 template <class Unit>
 [[gnu::always_inline]] inline Piece<Unit> piece_starting_at(const Unit* begin, const Unit* limit,
                                                             std::size_t piece_units,
                                                             const Unit* lf_from,
-                                                            bool cr_lf_kept) {
+                                                            bool cr_lf_kept,
+                                                            bool text_end_needed = true) {
   const Unit* cap = begin + std::min(piece_units, static_cast<std::size_t>(limit - begin));
   const Unit* lf = text::find_unit(lf_from, cap, Unit{'\n'});
   const Unit* end = lf ? lf + 1 : cap;
@@ -56,7 +58,7 @@ template <class Unit>
   if constexpr (sizeof(Unit) == 2) {
     if (begin < end && *begin == byte_order_mark) ++text_begin;
   }
-  const Unit* zero = text::find_unit(text_begin, end, Unit{0});
+  const Unit* zero = text_end_needed ? text::find_unit(text_begin, end, Unit{0}) : nullptr;
   return {begin, end, text_begin, zero ? zero : end};
 }
 
@@ -73,14 +75,16 @@ struct PieceFinder {
 };
 
 template <class Unit>
-[[gnu::always_inline]] inline Piece<Unit> piece_at(PieceFinder<Unit>& finder, const Unit* at) {
+[[gnu::always_inline]] inline Piece<Unit> piece_at(PieceFinder<Unit>& finder, const Unit* at,
+                                                   bool text_end_needed = true) {
   if (at > finder.scanned) {
     if (const Unit* lf = text::rfind_unit(finder.scanned, at, Unit{'\n'})) finder.base = lf + 1;
     finder.scanned = at;
   }
   const std::size_t offset = static_cast<std::size_t>(at - finder.base);
   const Unit* begin = finder.base + offset / finder.piece_units * finder.piece_units;
-  return piece_starting_at(begin, finder.limit, finder.piece_units, at, finder.cr_lf_kept);
+  return piece_starting_at(begin, finder.limit, finder.piece_units, at, finder.cr_lf_kept,
+                           text_end_needed);
 }
 
 }  // namespace reader
