@@ -222,7 +222,14 @@ Result finish(pid_t pid, int timeout_ms) {
 
 Result run(const std::string& program, const std::vector<std::string>& args,
            const Options& options) {
-  return finish(start(program, args, options));
+  Result result = finish(start(program, args, options));
+  // Under load, Wine now and then fails to start a program at all: status 1 and nothing on
+  // standard output, which hitjump never gives. Such a run is run once more; a program that
+  // did run gives the same answer again.
+  const bool under_wine = env_or("TEST_RUNNER", "") == "wine" && !options.host;
+  if (under_wine && options.stdout_path.empty() && result.status == 1 && result.out.empty())
+    result = finish(start(program, args, options));
+  return result;
 }
 
 }  // namespace support
