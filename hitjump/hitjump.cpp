@@ -399,7 +399,7 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
   // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is neither
   // a lead byte nor a zero. Only 0x1A is applied then, which saves a pass over every byte.
   reader::Options byte_options = options;
-  byte_options.cr_lf_kept = keyword.find_first_of("\r\n") == std::string_view::npos;
+  byte_options.cr_lf_kept = options.text_stream && !text::holds_cr_or_lf(keyword);
   return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
                            std::span<const char>(keyword), text::has_lead_bytes(lead) ? &lead : nullptr,
                            byte_options);

@@ -326,7 +326,7 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   // read at an offset.
   char sample[sample_bytes];
   const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead,
-                              options.text_stream && options.cr_lf_kept};
+                              options.cr_lf_kept};
   const StepKey<Unit> step_key{keyword, piece_units};
   const reader::BlockStep step{note_hits<Unit>, &step_key};
   reader::PieceReader input{};
@@ -379,10 +379,8 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   // cut as if that CR took no room (reader/pieces.h), and only an LF without its CR gets one
   // on output: the bytes written are those of the text translated in full.
   reader::Options byte_options = options;
-  byte_options.cr_lf_kept = options.text_stream && output.crlf &&
-                            std::find_if(key.begin(), key.end(), [](char c) {
-                              return c == '\r' || c == '\n';
-                            }) == key.end();
+  byte_options.cr_lf_kept =
+      options.text_stream && output.crlf && !text::holds_cr_or_lf({key.data(), key.size()});
   output.cr_lf_kept = byte_options.cr_lf_kept;
   return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, lead_bytes, byte_piece_units,
                     byte_options, selection, output, error);

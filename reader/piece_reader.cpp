@@ -168,14 +168,15 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.options.block_bytes += reader.options.block_bytes % 2;
   if (reader.options.block_bytes == 0) reader.options.block_bytes = 2;
   reader.options.block_bytes = std::min<std::size_t>(reader.options.block_bytes, max_block_bytes);
+  reader.options.cr_lf_kept = options.text_stream && options.cr_lf_kept;
   reader.shape = shape;
   const os::FileFacts facts = os::file_facts(file);
-  reader.text_state = {facts.disk, options.cr_lf_kept};
+  reader.text_state = {facts.disk, reader.options.cr_lf_kept};
   reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
     reader.ahead = start_read_ahead(file, options.reads, os::position(file),
                                     reader.options.block_bytes, tail_room,
-                                    options.text_stream, options.cr_lf_kept, step,
+                                    options.text_stream, reader.options.cr_lf_kept, step,
                                     reader.options.block_looks);
   }
   if (!reader.ahead) ensure_room(reader);
@@ -220,8 +221,8 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 
   const char* end = block.start + size;
-  const bool cr_lf_kept = reader.options.text_stream && reader.options.cr_lf_kept;
-  const char* limit = at_end ? end : complete_end(reader.shape, block.start, end, cr_lf_kept);
+  const char* limit =
+      at_end ? end : complete_end(reader.shape, block.start, end, reader.options.cr_lf_kept);
   const char* read_from = block.start + block.tail_bytes;
   const StepNotes& notes = block.notes;
   run = {block.start,

@@ -37,8 +37,8 @@ struct Options {
   Ahead ahead = Ahead::when_worth_it;
   std::uint64_t ahead_min_bytes = 4 * default_block_bytes;
   bool text_stream = os::text_streams_translate;  // apply the text-stream rules to the bytes
-  // With text_stream: only 0x1A ends the data, CR LF stays as read. For a caller whose answer
-  // the CR LF rule cannot change: it saves a pass over every byte.
+  // With text_stream (and only with it): only 0x1A ends the data, CR LF stays as read. For a
+  // caller whose answer the CR LF rule cannot change: it saves a pass over every byte.
   bool cr_lf_kept = false;
   std::size_t block_looks = default_block_looks;  // positions a block step may note in a block
   FileReads reads = system_reads();

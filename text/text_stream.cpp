@@ -87,6 +87,10 @@ bool finish_text(TextStreamState& state) {
   return held;
 }
 
+bool holds_cr_or_lf(std::string_view keyword) {
+  return keyword.find_first_of("\r\n") != std::string_view::npos;
+}
+
 TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept) {
   TextStreamState state{disk, cr_lf_kept};
   bool no_cr_before = false;  // a fresh state holds none

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "text/kernels.h"
 
@@ -39,6 +40,10 @@ struct TranslatedBlock {
   bool held_cr;      // the block ends in a CR, held back: the next block's first byte decides
   bool ended;        // a 0x1A (disk) ended the data in this block
 };
+
+// Whether a keyword holds a CR or an LF. One that holds neither is found in the same places
+// whether a CR LF pair is read as LF or kept as read: a match cannot hold the CR that goes.
+bool holds_cr_or_lf(std::string_view keyword);
 
 // Translates data[0, size) (size at least 1) in place, on its own.
 TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept);
