@@ -1,12 +1,16 @@
 // The floor of bench/run --windows: what only reading a file costs a Windows program, and
 // with --write what reading it and writing it on to standard output costs.
-//   read_floor PATH          reads PATH to its end in 1 MiB pieces and writes nothing
-//   read_floor --write PATH  writes each piece on to standard output as it is read
+//   read_floor PATH                  reads PATH to its end in 1 MiB pieces and writes nothing
+//   read_floor --write PATH          writes each piece on to standard output as it is read
+//   read_floor --write-bytes N PATH  writes N bytes in all, an even share of the front of each
+//                                    piece as it is read: what a program whose output is N
+//                                    bytes must write at least, spread over the file
 // Status 0 at the end of the file; 1 with a line on standard error when PATH cannot be
 // opened or read, or standard output cannot be written; 2 with the usage for wrong arguments.
 // Built with -municode: wmain has the wide arguments, so any file name opens.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -45,9 +49,13 @@ int fail(const char* what, const wchar_t* path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const bool write = argc == 3 && std::wcscmp(argv[1], L"--write") == 0;
-  if (argc != (write ? 3 : 2)) {
-    std::fputs("usage: read_floor [--write] PATH\n", stderr);
+  const bool write_all = argc == 3 && std::wcscmp(argv[1], L"--write") == 0;
+  const bool write_some = argc == 4 && std::wcscmp(argv[1], L"--write-bytes") == 0;
+  wchar_t* number_end = nullptr;
+  const unsigned long long write_bytes = write_some ? std::wcstoull(argv[2], &number_end, 10) : 0;
+  if (argc != (write_all ? 3 : write_some ? 4 : 2) ||
+      (write_some && (number_end == argv[2] || *number_end != L'\0'))) {
+    std::fputs("usage: read_floor [--write | --write-bytes N] PATH\n", stderr);
     return 2;
   }
   const wchar_t* path = argv[argc - 1];
@@ -57,15 +65,28 @@ int wmain(int argc, wchar_t** argv) {
   if (file == INVALID_HANDLE_VALUE) return fail("open", path);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   std::vector<char> piece(1 << 20);
-  for (;;) {
+  // With --write-bytes: piece i writes share bytes, one more while i < extra.
+  unsigned long long share = 0, extra = 0, index = 0;
+  if (write_some) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) return fail("find the size of", path);
+    const unsigned long long pieces =
+        (static_cast<unsigned long long>(size.QuadPart) + piece.size() - 1) / piece.size();
+    share = pieces ? write_bytes / pieces : 0;
+    extra = pieces ? write_bytes % pieces : 0;
+  }
+  for (;; ++index) {
     DWORD got = 0;
     if (!ReadFile(file, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
       return fail("read", path);
     }
     if (got == 0) break;
-    for (DWORD done = 0; write && done < got;) {
+    DWORD size = 0;
+    if (write_all) size = got;
+    if (write_some) size = static_cast<DWORD>(std::min<unsigned long long>(got, share + (index < extra)));
+    for (DWORD done = 0; done < size;) {
       DWORD wrote = 0;
-      if (!WriteFile(out, piece.data() + done, got - done, &wrote, nullptr) || wrote == 0) {
+      if (!WriteFile(out, piece.data() + done, size - done, &wrote, nullptr) || wrote == 0) {
         return fail("write on to standard output what was read from", path);
       }
       done += wrote;
