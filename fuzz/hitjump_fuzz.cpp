@@ -274,20 +274,13 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
   }
   std::string written(text::written_text_room(text.size()), '\0');
   written.resize(text::written_text(text.data(), text.size(), written.data(), kind));
-  std::string want;
-  for (const char c : text) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  if (written != want) {
+  if (written != model::written_to_text_stream(text)) {
     fuzz::print_field("text", text);
     differs("written_text", kernel_names[static_cast<int>(kind)]);
   }
   std::string kept(text::written_text_room(text.size()), '\0');
   kept.resize(text::written_kept_text(text.data(), text.size(), kept.data(), false, kind));
-  std::string want_kept;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) want_kept += '\r';
-    want_kept += text[i];
-  }
-  if (kept != want_kept) {
+  if (kept != model::written_kept_text(text, false)) {
     fuzz::print_field("text", text);
     differs("written_kept_text", kernel_names[static_cast<int>(kind)]);
   }

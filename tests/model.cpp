@@ -13,6 +13,25 @@ std::string through_text_stream(const std::string& bytes, bool disk) {
   return out;
 }
 
+std::string written_to_text_stream(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string written_kept_text(std::string_view bytes, bool after_cr) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const bool follows_cr = i > 0 ? bytes[i - 1] == '\r' : after_cr;
+    if (bytes[i] == '\n' && !follows_cr) out += '\r';
+    out += bytes[i];
+  }
+  return out;
+}
+
 namespace {
 
 template <class Text>

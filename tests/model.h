@@ -13,6 +13,11 @@ namespace model {
 
 // A text stream's reading: CR LF as LF, a lone CR kept, and in a disk file 0x1A ends the data.
 std::string through_text_stream(const std::string& bytes, bool disk);
+// A text stream's writing: a CR in front of every LF.
+std::string written_to_text_stream(std::string_view bytes);
+// The same for text whose CR LF pairs were kept as read: a CR only in front of an LF that does
+// not follow one (after_cr: the byte before bytes was a CR).
+std::string written_kept_text(std::string_view bytes, bool after_cr);
 
 // UTF-16LE bytes of units.
 std::string utf16_bytes(std::u16string_view units);

@@ -190,10 +190,7 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
 }
 
 std::string written_to_text_stream(const std::string& file, const std::string& out) {
-  if (file.starts_with("\xFF\xFE")) return out;
-  std::string written;
-  for (const char c : out) written += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return written;
+  return file.starts_with("\xFF\xFE") ? out : model::written_to_text_stream(out);
 }
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,

@@ -74,23 +74,16 @@ TEST(TextStream, WrittenTextHasACrInFrontOfEveryLfWithEveryKernel) {
   for (const text::Kernel kind : kernels_here()) {
     for (int round = 0; round < 2000; ++round) {
       const std::string bytes = text_stream_bytes(rng, rng() % 300, round % 30);
-      std::string want;
-      for (const char c : bytes) want += c == '\n' ? std::string("\r\n") : std::string(1, c);
       std::string out(text::written_text_room(bytes.size()), '\0');
       out.resize(text::written_text(bytes.data(), bytes.size(), out.data(), kind));
-      ASSERT_EQ(out, want) << round << " kernel " << static_cast<int>(kind);
+      ASSERT_EQ(out, model::written_to_text_stream(bytes))
+          << round << " kernel " << static_cast<int>(kind);
       // Text whose CR LF pairs were kept: a CR only in front of an LF that lacks one.
       for (const bool after_cr : {false, true}) {
-        std::string want_kept;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-          const bool follows_cr = i > 0 ? bytes[i - 1] == '\r' : after_cr;
-          if (bytes[i] == '\n' && !follows_cr) want_kept += '\r';
-          want_kept += bytes[i];
-        }
         std::string kept(text::written_text_room(bytes.size()), '\0');
         kept.resize(
             text::written_kept_text(bytes.data(), bytes.size(), kept.data(), after_cr, kind));
-        ASSERT_EQ(kept, want_kept) << round << " kernel " << static_cast<int>(kind);
+        ASSERT_EQ(kept, model::written_kept_text(bytes, after_cr)) << round << " kernel " << static_cast<int>(kind);
       }
     }
   }

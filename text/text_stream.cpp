@@ -1,27 +1,17 @@
 #include "text/text_stream.h"
 
-#include <cstring>
+#include "text/search.h"
 
 namespace text {
 
 namespace {
 
-const char* find_end_of_file(const kernel::Kernels* vector, const char* data, std::size_t size) {
-  if (vector) {
-    const char* rest = data;
-    if (const char* eof = vector->find_first(data, data + size, 0x1A, rest)) return eof;
-    size -= static_cast<std::size_t>(rest - data);
-    data = rest;  // fewer bytes than a vector, if any
-  }
-  return static_cast<const char*>(std::memchr(data, 0x1A, size));
-}
-
-std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state, char* data,
-                           std::size_t size, bool& held_cr_out) {
+std::size_t translate_with(Kernel kind, TextStreamState& state, char* data, std::size_t size,
+                           bool& held_cr_out) {
   held_cr_out = false;
   if (state.ended) return 0;
   if (state.disk) {
-    if (const char* eof = find_end_of_file(vector, data, size)) {
+    if (const char* eof = find_unit(data, data + size, 0x1A, kind)) {
       size = static_cast<std::size_t>(eof - data);
       state.ended = true;
     }
@@ -35,7 +25,8 @@ std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state
   // The kernel leaves at least the last byte, whose CR may wait for the next call.
   std::size_t out = 0;
   std::size_t i = 0;
-  if (vector) out = vector->drop_cr_before_lf(data, size, i);
+  if (const kernel::Kernels* vector = kernel::kernels_of(kind))
+    out = vector->drop_cr_before_lf(data, size, i);
   for (; i < size; ++i) {
     if (data[i] == '\r') {
       if (i + 1 == size) {
@@ -54,11 +45,12 @@ std::size_t translate_with(const kernel::Kernels* vector, TextStreamState& state
   return out;
 }
 
-std::size_t written_with(const kernel::Kernels* vector, const char* in, std::size_t size,
-                         char* out, bool bare_only, bool after_cr) {
+std::size_t written_with(Kernel kind, const char* in, std::size_t size, char* out,
+                         bool bare_only, bool after_cr) {
   std::size_t written = 0;
   std::size_t i = 0;
-  if (vector) written = vector->add_cr_before_lf(in, size, out, i, bare_only, after_cr);
+  if (const kernel::Kernels* vector = kernel::kernels_of(kind))
+    written = vector->add_cr_before_lf(in, size, out, i, bare_only, after_cr);
   for (; i < size; ++i) {
     const bool follows_cr = i > 0 ? in[i - 1] == '\r' : after_cr;
     if (in[i] == '\n' && !(bare_only && follows_cr)) out[written++] = '\r';
@@ -67,7 +59,7 @@ std::size_t written_with(const kernel::Kernels* vector, const char* in, std::siz
   return written;
 }
 
-const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
+const Kernel fastest = best_kernel();
 
 }  // namespace
 
@@ -78,7 +70,7 @@ std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
 
 std::size_t translate_text(TextStreamState& state, char* data, std::size_t size, bool& held_cr_out,
                            Kernel kind) {
-  return translate_with(kernel::kernels_of(kind), state, data, size, held_cr_out);
+  return translate_with(kind, state, data, size, held_cr_out);
 }
 
 bool finish_text(TextStreamState& state) {
@@ -104,7 +96,7 @@ std::size_t written_text(const char* in, std::size_t size, char* out) {
 }
 
 std::size_t written_text(const char* in, std::size_t size, char* out, Kernel kind) {
-  return written_with(kernel::kernels_of(kind), in, size, out, false, false);
+  return written_with(kind, in, size, out, false, false);
 }
 
 std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr) {
@@ -113,7 +105,7 @@ std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool 
 
 std::size_t written_kept_text(const char* in, std::size_t size, char* out, bool after_cr,
                               Kernel kind) {
-  return written_with(kernel::kernels_of(kind), in, size, out, true, after_cr);
+  return written_with(kind, in, size, out, true, after_cr);
 }
 
 }  // namespace text

@@ -15,7 +15,7 @@ struct TextStreamState {
   bool cr_lf_kept = false;  // only the 0x1A rule applies: CR LF stays as read, for a reader
                             // whose answer that rule cannot change
   bool held_cr = false;     // the last byte translated was a CR, not yet handed out
-  bool ended = false;    // a 0x1A was met: nothing more arrives
+  bool ended = false;       // a 0x1A was met: nothing more arrives
 };
 
 // Translates data[0, size) in place, in the order the bytes arrived, and returns the count
