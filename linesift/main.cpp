@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "linesift/linesift.h"
+#include "linesift/messages.h"
 #include "version.h"
 
 int main(int argc, char** argv) {

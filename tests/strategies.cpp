@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "hitjump/hitjump.h"
+#include "hitjump/line_search.h"
 #include "linesift/linesift.h"
 #include "text/utf16.h"
 

@@ -1,0 +1,36 @@
+// linesift's messages: the usage, the description of --help, and the file that cannot be
+// opened.
+#pragma once
+
+#include <string_view>
+
+#include "linesift/output.h"
+#include "os/os.h"
+
+namespace linesift {
+
+// The two usage lines: written for a wrong number of arguments, and first by --help.
+inline constexpr std::string_view usage =
+    "[usage] linesift (keyword) (path)\n"
+    "[usage] linesift (keyword) (path) (num)\n";
+
+// What --help writes after the usage lines.
+inline constexpr std::string_view description =
+    "\n"
+    "Writes the lines of a file that contain the keyword: all of them; with num, only\n"
+    "the num-th of them; with num 0, the lines without it. A path of - reads standard\n"
+    "input. Byte text is matched byte for byte; under a double-byte code page only at\n"
+    "the start of a character. A file that starts with FF FE is read as UTF-16LE and\n"
+    "answered in UTF-16LE behind FF FE.\n"
+    "\n"
+    "Exit status: 0 done (with num: the num-th line was written), 1 fewer than num\n"
+    "matching lines, 2 wrong arguments, 3 the file cannot be opened, 4 a read or write\n"
+    "error. linesift --version prints the version.\n";
+
+void write_message(Sink sink, std::string_view message);
+// The usage lines and a line naming a num that is no whole number.
+void write_bad_num(Sink sink, std::string_view num);
+// "<path> が見つかりません".
+void write_not_found(Sink out, const char* path, os::NativeView native_path);
+
+}  // namespace linesift
