@@ -29,25 +29,12 @@
 
 namespace {
 
-// num's values where the selection changes its ways: every match, the lines without the
-// keyword, the first few matches, a negative count, and numbers that wrap in 32 bits.
-constexpr const char* nums[] = {"2147483647", "0",          "1",           "2",      "3",
-                                "-1",         "4294967297", "-2147483648", " \t+2x", "2147483648"};
+// num's values where the selection changes its ways: the lines without the keyword, the
+// first few matches, a negative count, numbers past 32 bits, white space around a number, and
+// texts that are no number.
+constexpr const char* nums[] = {"0",  "1",      "2",  "3", "-1", "4294967297",
+                                "-0", " \t+2 ", "2x", " ", "99999999999999999999"};
 constexpr unsigned num_entries = std::size(nums) + 1;  // the last: no num
-
-// num's text as a count: white space, one sign, then digits up to the first other byte,
-// taken modulo 2^32 and read as a signed 32-bit number.
-std::int32_t counter_of(const std::string& num) {
-  std::size_t i = 0;
-  while (i < num.size() && (num[i] == ' ' || (num[i] >= '\t' && num[i] <= '\r'))) ++i;
-  const bool negative = i < num.size() && num[i] == '-';
-  if (i < num.size() && (num[i] == '-' || num[i] == '+')) ++i;
-  std::int64_t value = 0;
-  for (; i < num.size() && num[i] >= '0' && num[i] <= '9'; ++i)
-    value = (value * 10 + (num[i] - '0')) % 4294967296;
-  if (negative) value = (4294967296 - value) % 4294967296;
-  return static_cast<std::int32_t>(value >= 2147483648 ? value - 4294967296 : value);
-}
 
 }  // namespace
 
@@ -84,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (unsigned copies = 1 + (flags >> 2); copies > 0 && file.size() < 12000; --copies)
     file += body;
 
-  const std::int32_t counter = num.empty() ? 2147483647 : counter_of(num);
-  model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), counter,
+  model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
                                        strategy.text_stream, !strategy.pipe, lead);
   if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
   // The file grows past its first two bytes, which linesift reads before the reader starts.
@@ -95,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       grows ? strategies::run_linesift({file.substr(0, grows_at), file.substr(grows_at)}, keyword,
                                        num, strategy, block, lead)
             : strategies::run_linesift(file, keyword, num, strategy, block, lead);
+  // A num that is no number: the usage, and nothing read. The model has no messages.
+  if (want.status == 2 && got.status == 2) return 0;
   if (got.out == want.out && got.status == want.status) return 0;
 
   std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s%s\n", strategy.name,
@@ -105,7 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::print_field("num", num);
   else
     std::fprintf(stderr, "  num: none\n");
-  std::fprintf(stderr, "  counter %d\n", counter);
   fuzz::print_field("file", file);
   std::fprintf(stderr, "  status: got %d, model %d\n", got.status, want.status);
   fuzz::print_field("output", got.out);

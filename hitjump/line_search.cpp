@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "reader/looks.h"
+#include "reader/noted_matches.h"
 #include "reader/pieces.h"
 #include "text/char_search.h"
 #include "text/search.h"
@@ -22,17 +22,15 @@ constexpr std::size_t run_piece_units = sizeof(Unit) == 1 ? 4095 : 2047;
 constexpr std::size_t sample_bytes = 16 * 1024;
 
 // What the rules need to know of the text before a position: it is the start of a match that
-// counts when no zero unit has ended its line's text, it begins a character, and (UTF-16) it
-// is no U+FEFF at a line's start.
+// counts when it begins a character and (UTF-16) is no U+FEFF at a line's start.
 struct TextState {
   std::int64_t line_feeds;  // before the position: its line is line_feeds + 1
-  bool text_ended;          // a zero unit lies between its line's start and it
   bool odd_lead_run;        // byte text: the bytes right before it that may be lead bytes are
                             // odd in number, so that it is the second byte of a character
   bool line_start;          // it begins a line
 };
 
-constexpr TextState text_start{0, false, false, true};
+constexpr TextState text_start{0, false, true};
 
 // Line feeds that the block step counted: [begin, end), a range of the run, holds count of them.
 template <class Unit>
@@ -56,7 +54,7 @@ struct KeySearch {
   std::span<const Unit> key;
   text::KeyPlan plan;
   const text::LeadBytes* lead;  // byte text under a double-byte code page; else nullptr
-  bool fits_a_line;             // no zero unit, and a line feed only as the last unit
+  bool fits_a_line;             // a line feed only as the last unit
   // The last key.size() - 1 units before the run (held of them, fewer at the start), and
   // after them the run's first units: a match that two runs share is searched there.
   std::vector<Unit> joined;
@@ -87,9 +85,6 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
              const CountedFeeds<Unit>& counted) {
   if (from == to) return;
   state.line_feeds += line_feeds_in(from, to, counted);
-  const Unit* last_lf = text::rfind_unit(from, to, Unit{'\n'});
-  const Unit* line = last_lf ? last_lf + 1 : from;
-  state.text_ended = (!last_lf && state.text_ended) || text::find_unit(line, to, Unit{0});
   if constexpr (sizeof(Unit) == 1) {
     if (search.lead)
       state.odd_lead_run = !text::at_char_start(from, to, *search.lead, state.odd_lead_run);
@@ -100,7 +95,7 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
 // Whether the match at hit, with the text before it as state says, lies in a line's text.
 template <class Unit>
 bool match_counts(const KeySearch<Unit>& search, const TextState& state, const Unit* hit) {
-  if (!search.fits_a_line || state.text_ended || state.odd_lead_run) return false;
+  if (!search.fits_a_line || state.odd_lead_run) return false;
   return sizeof(Unit) == 1 || !(state.line_start && *hit == reader::byte_order_mark);
 }
 
@@ -148,13 +143,13 @@ std::int64_t search_run(KeySearch<Unit>& search, const reader::PieceRun& run) {
   TextState state = search.held_state;
   advance(state, joined, joined + search.held, search, {});
   const CountedFeeds<Unit> counted = counted_feeds_of<Unit>(run);
-  reader::Looks<Unit> looks = reader::looks_of<Unit>(run, key_units);
+  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, key_units);
   auto find = [&search](const Unit* from, const Unit* to) {
     return text::find_key(from, to, search.plan);
   };
   const Unit* at = begin;
   for (const Unit* pos = begin; pos < end;) {
-    const Unit* hit = reader::next_match(looks, pos, end, find);
+    const Unit* hit = reader::next_match(noted, pos, end, find);
     // A match that runs past the run is searched with the next one.
     if (!hit || static_cast<std::size_t>(end - hit) < key_units) break;
     advance(state, at, hit, search, counted);
@@ -169,35 +164,14 @@ std::int64_t search_run(KeySearch<Unit>& search, const reader::PieceRun& run) {
   return 0;
 }
 
-// Where the search of an empty keyword stands: it matches the first line whose text is not
-// empty, one whose first unit (after a U+FEFF that begins a UTF-16 line) is there and is not
-// zero.
-struct LineStarts {
-  std::int64_t line_feeds;
-  bool at_line_start;
-  bool mark_dropped;  // UTF-16: the U+FEFF that began the line was passed
-};
-
+// The line of an empty keyword: it is in every line's text, and only a UTF-16 line that holds
+// nothing but a U+FEFF has none; so the first line, where the file holds one.
 template <class Unit>
-std::int64_t first_line_with_text(LineStarts& starts, const reader::PieceRun& run) {
+std::int64_t first_line_with_text(const reader::PieceRun& run) {
   const Unit* pos = reinterpret_cast<const Unit*>(run.begin);
   const Unit* end = pos + (run.end - run.begin) / sizeof(Unit);
-  while (pos < end) {
-    if (starts.at_line_start) {
-      if (sizeof(Unit) == 2 && !starts.mark_dropped && *pos == reader::byte_order_mark) {
-        starts.mark_dropped = true;
-        ++pos;
-        continue;
-      }
-      if (*pos != Unit{0}) return starts.line_feeds + 1;
-      starts.at_line_start = false;
-    }
-    const Unit* lf = text::find_unit(pos, end, Unit{'\n'});
-    if (!lf) break;
-    starts = {starts.line_feeds + 1, true, false};
-    pos = lf + 1;
-  }
-  return 0;
+  if (sizeof(Unit) == 2 && pos < end && *pos == reader::byte_order_mark) ++pos;
+  return pos < end ? 1 : 0;
 }
 
 // The step that the thread which read a block runs on it: notes the first position where the
@@ -212,12 +186,12 @@ void note_first_hit(const void* context, const char* bytes, std::size_t size,
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
   const Unit* hit = text::find_key(units, end, plan);
-  const bool noted = hit && !notes.looks.empty();
+  const bool noted = hit && !notes.noted.empty();
   if (noted) {
-    notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
-    notes.looked_to = static_cast<std::size_t>(hit - units + 1) * sizeof(Unit);
+    notes.noted[notes.noted_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
+    notes.searched_to = static_cast<std::size_t>(hit - units + 1) * sizeof(Unit);
   } else if (!hit) {
-    notes.looked_to =
+    notes.searched_to =
         reader::whole_match_starts(static_cast<std::size_t>(end - units), key_units) * sizeof(Unit);
   }
   const Unit* last_lf = text::rfind_unit(units, noted ? hit : end, Unit{'\n'});
@@ -230,7 +204,7 @@ void note_first_hit(const void* context, const char* bytes, std::size_t size,
 template <class Unit>
 bool fits_a_line(std::span<const Unit> key) {
   for (std::size_t i = 0; i < key.size(); ++i)
-    if (key[i] == Unit{0} || (key[i] == Unit{'\n'} && i + 1 < key.size())) return false;
+    if (key[i] == Unit{'\n'} && i + 1 < key.size()) return false;
   return true;
 }
 
@@ -251,14 +225,13 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
       key.empty() ? reader::BlockStep{} : reader::BlockStep{note_first_hit<Unit>, &search.plan};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), run_piece_units<Unit>}, step);
-  LineStarts starts{0, true, false};
   LineSearch found{0, false, {}};
   for (;;) {
     reader::PieceRun run;
     const reader::ReadStatus status = reader::next_pieces(input, run);
     if (status == reader::ReadStatus::failed) found = {0, true, input.error};
     if (status != reader::ReadStatus::pieces) break;
-    found.line = key.empty() ? first_line_with_text<Unit>(starts, run) : search_run(search, run);
+    found.line = key.empty() ? first_line_with_text<Unit>(run) : search_run(search, run);
     if (found.line != 0 || run.last) break;
   }
   reader::close_reader(input);

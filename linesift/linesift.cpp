@@ -58,6 +58,11 @@ int run(int argc, char** argv, const reader::Options& options, const text::LeadB
         err, std::string("linesift: cannot read ") + argv[2] + ": " + os::describe(error) + "\n");
     return exit_io_error;
   }
+  if (outcome == Outcome::file_shrank) {
+    write_message(err, std::string("linesift: cannot read ") + argv[2] +
+                           ": the file became shorter while it was read\n");
+    return exit_io_error;
+  }
   if (outcome == Outcome::write_failed) {
     write_message(
         err, "linesift: cannot write to standard output: " + os::describe(output.error) + "\n");

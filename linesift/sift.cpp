@@ -1,14 +1,15 @@
 #include "linesift/sift.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
 #include <string>
 
-#include "reader/looks.h"
-#include "reader/pieces.h"
-#include "text/char_search.h"
+#include "linesift/keyword.h"
+#include "linesift/match_notes.h"
+#include "linesift/open_line.h"
+#include "linesift/run_lines.h"
+#include "reader/noted_matches.h"
 #include "text/search.h"
 
 namespace linesift {
@@ -17,184 +18,190 @@ static_assert(std::endian::native == std::endian::little, "UTF-16LE units are re
 
 namespace {
 
-// A line is cut into pieces of at most 4095 bytes (byte text) or 2047 units (UTF-16LE), and
-// each piece is tested and written as a line of its own. The reader hands out runs of
-// complete pieces that are searched as a whole; piece bounds are worked out only around a
-// match and where lines are written.
+// The reader carries an unfinished line of up to a piece in front of the next block; a longer
+// line is handed out a piece at a time, and followed here from one run into the next.
 constexpr std::size_t byte_piece_units = 4095;
 constexpr std::size_t wide_piece_units = 2047;
 // The text from which the bytes to look for are chosen.
 constexpr std::size_t sample_bytes = 16 * 1024;
 
-// Whether the keyword found at hit lies in the piece's text. An empty keyword is in every
-// line of byte text, and in every UTF-16 line whose text is not empty.
-template <class Unit>
-bool piece_holds(const reader::Piece<Unit>& piece, const Unit* hit, std::size_t key_units) {
-  if (key_units == 0) return sizeof(Unit) == 1 || piece.text_end > piece.text_begin;
-  return hit >= piece.text_begin && hit <= piece.text_end &&
-         static_cast<std::size_t>(piece.text_end - hit) >= key_units;
-}
-
-// Writes the text of every piece in [from, to), both piece starts.
-template <class Unit>
-void put_pieces(Output& output, const reader::PieceFinder<Unit>& run, const Unit* from,
-                const Unit* to) {
-  while (from < to) {
-    if constexpr (sizeof(Unit) == 1) {
-      // Byte text without a zero byte is written as it stands, many lines in one go.
-      const Unit* zero = text::find_unit(from, to, Unit{0});
-      if (!zero) return put_units(output, from, to);
-    }
-    const reader::Piece<Unit> piece =
-        reader::piece_starting_at(from, run.limit, run.piece_units, from, run.cr_lf_kept);
-    put_units(output, piece.text_begin, piece.text_end);
-    from = piece.end;
-  }
-}
-
 enum class Scan { more, stop };
 
-// The keyword as searched: its units, the plan of its search, and for byte text under a
-// double-byte code page the lead bytes (nullptr elsewhere, where every hit counts).
+// What one file's sifting works with, and how it ended where it ended early.
 template <class Unit>
-struct Keyword {
-  std::span<const Unit> units;
-  text::KeyPlan plan;
-  const text::LeadBytes* lead;
-  bool cr_lf_kept;  // the text is read with its CR LF pairs kept (reader::Options)
+struct Sifting {
+  const Keyword<Unit>& key;
+  Selection& selection;
+  Output& output;
+  reader::PieceReader& input;
+  OpenLine<Unit>& open;
+  Outcome outcome = Outcome::finished;
+  os::Error error{};
 };
 
-// Whether a hit begins a character of its piece; a piece begins at one. Only the bytes just
-// before the hit are looked at (text::is_character_start), so the check costs nothing where
-// the keyword is not found.
 template <class Unit>
-bool at_character_start(const Keyword<Unit>& key, const reader::Piece<Unit>& piece,
-                        const Unit* hit) {
-  if constexpr (sizeof(Unit) == 1) {
-    if (key.lead)
-      return text::is_character_start({piece.begin, static_cast<std::size_t>(hit - piece.begin)},
-                                      *key.lead);
+Scan stop_with(Sifting<Unit>& s, Outcome outcome, os::Error error) {
+  s.outcome = outcome;
+  s.error = error;
+  return Scan::stop;
+}
+
+// Writes every line in [from, to), from a line start: byte text as it stands, UTF-16 without
+// the U+FEFF that begins a line.
+template <class Unit>
+void put_lines(Output& output, const Unit* from, const Unit* to) {
+  if constexpr (sizeof(Unit) == 2) {
+    const Unit* first = from;
+    while (from < to) {
+      const Unit* mark = text::find_unit(from, to, reader::byte_order_mark);
+      if (!mark) break;
+      const bool starts_line = mark == first || mark[-1] == Unit{'\n'};
+      put_units(output, from, starts_line ? mark : mark + 1);
+      from = mark + 1;
+    }
   }
-  return true;
+  put_units(output, from, to);
 }
 
-// Where scan_run goes on after a hit: past the hit's piece (a later hit in the same piece
-// would run past the text's end just the same), or just past a dropped U+FEFF that the hit
-// began with.
+// The decision on the line in hand, once it holds the keyword or has ended: what came before
+// the run goes out first where it is written.
 template <class Unit>
-const Unit* after_hit(const reader::Piece<Unit>& piece, const Unit* hit) {
-  return hit < piece.text_begin ? piece.text_begin : piece.end;
+Scan decide_open_line(Sifting<Unit>& s, bool holds, const Unit* begin, const Unit* end) {
+  const Step step = select_line(s.selection, holds);
+  if (step != Step::skip) {
+    switch (put_open_text(s.open, s.input, s.output)) {
+      case WriteBack::written:
+        break;
+      case WriteBack::read_failed:
+        return stop_with(s, Outcome::read_failed, s.input.error);
+      case WriteBack::file_shrank:
+        return stop_with(s, Outcome::file_shrank, {});
+    }
+    put_units(s.output, begin, end);
+  }
+  s.open.state = step == Step::skip ? OpenState::skipping : OpenState::writing;
+  s.open.stop_at_end = step == Step::write_and_stop;
+  s.open.held.size = 0;
+  return Scan::more;
 }
 
-// Runs the selection over one run of complete pieces.
+// The run in hand goes on with the line in hand: its part up to the line feed, or all of the
+// run. after is where the lines that begin in the run start.
 template <class Unit>
-Scan scan_run(const reader::PieceRun& input, std::size_t piece_units, const Keyword<Unit>& key,
-              Selection& selection, Output& output) {
-  const Unit* begin = reinterpret_cast<const Unit*>(input.begin);
-  const Unit* limit = begin + (input.end - input.begin) / sizeof(Unit);
-  reader::Looks<Unit> hits = reader::looks_of<Unit>(input, key.units.size());
-  auto search = [&key](const Unit* from, const Unit* to) {
-    return text::find_key(from, to, key.plan);
-  };
-  reader::PieceFinder<Unit> run{limit, piece_units, begin, begin, key.cr_lf_kept};
-  const Unit* pos = begin;
-  const Unit* unwritten = begin;  // inverted selection: first piece not yet written
+Scan go_on_with_open_line(Sifting<Unit>& s, const Unit* begin, const Unit* limit, bool last,
+                          const Unit*& after) {
+  OpenLine<Unit>& open = s.open;
+  const Unit* lf = text::find_unit(begin, limit, Unit{'\n'});
+  const Unit* end = lf ? lf + 1 : limit;
+  const bool ends = lf || last;
+  after = end;
+  if (open.state == OpenState::writing) {
+    put_units(s.output, begin, end);
+  } else if (open.state == OpenState::undecided) {
+    const bool holds = open_line_holds(open, s.key, begin, end);
+    if (holds || ends) {
+      if (decide_open_line(s, holds, begin, end) == Scan::stop) return Scan::stop;
+    } else if (!extend_open_line(open, s.key, begin, end, !reader::can_read_again(s.input))) {
+      return stop_with(s, Outcome::read_failed, os::out_of_memory());
+    }
+  }
+  if (!ends) return Scan::more;
+  const bool stop = open.state == OpenState::writing && open.stop_at_end;
+  open.state = OpenState::none;
+  return stop || s.output.failed ? Scan::stop : Scan::more;
+}
+
+// Runs the selection over the lines that begin in [from, limit), from a line start. A line
+// that the run ends inside of is left open for the next run, decided where it holds the
+// keyword already.
+template <class Unit>
+Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* run_begin,
+                const Unit* from, const Unit* limit) {
+  const std::size_t key_units = s.key.units.size();
+  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, key_units);
+  auto search = [&s](const Unit* a, const Unit* b) { return text::find_key(a, b, s.key.plan); };
+  const bool inverted_selection = inverted(s.selection);
+  LineFinder<Unit> lines{limit, from, from};
+  const Unit* pos = from;
+  const Unit* unwritten = from;  // inverted selection: the first line not yet written
   while (pos < limit) {
-    const Unit* hit = reader::next_match(hits, pos, limit, search);
+    const Unit* hit = reader::next_match(noted, pos, limit, search);
     if (!hit) break;
-    const reader::Piece<Unit> piece = reader::piece_at(run, hit);
-    if (!at_character_start(key, piece, hit)) {
-      pos = hit + 1;  // the second byte of a character: a later hit in the piece may count
+    const Line<Unit> line = line_at(lines, hit);
+    if (!begins_character(s.key, line.begin, hit)) {
+      pos = hit + 1;  // the second byte of a character: a later match in the line may count
       continue;
     }
-    pos = after_hit(piece, hit);
-    if (hit < piece.text_begin) continue;  // the keyword began with the dropped U+FEFF
-    if (!piece_holds(piece, hit, key.units.size())) continue;
-    if (inverted(selection)) {
-      put_pieces(output, run, unwritten, piece.begin);
-      unwritten = piece.end;
+    if (hit < line.text_begin) {
+      pos = line.text_begin;  // the keyword began with the U+FEFF that is no text
       continue;
     }
-    const Step step = select_line(selection, true);
-    if (step != Step::skip) put_units(output, piece.text_begin, piece.text_end);
-    if (step == Step::write_and_stop || output.failed) return Scan::stop;
+    pos = line.end;
+    if (!line_holds(line, hit, key_units)) continue;
+    const Step step = select_line(s.selection, true);
+    if (inverted_selection) {
+      put_lines(s.output, unwritten, line.begin);
+      unwritten = line.end;
+    } else if (step != Step::skip) {
+      put_units(s.output, line.text_begin, line.end);
+    }
+    if (line.end == limit && !run.last && limit[-1] != Unit{'\n'}) {
+      s.open.state = step == Step::skip ? OpenState::skipping : OpenState::writing;
+      s.open.stop_at_end = step == Step::write_and_stop;
+      return Scan::more;
+    }
+    if (step == Step::write_and_stop || s.output.failed) return Scan::stop;
   }
-  if (inverted(selection)) put_pieces(output, run, unwritten, limit);
-  return output.failed ? Scan::stop : Scan::more;
+  // The last line, where the run ends inside it, goes on in the next run.
+  const Unit* open_begin = limit;
+  if (!run.last && limit > from && limit[-1] != Unit{'\n'}) {
+    const Unit* lf = text::rfind_unit(from, limit, Unit{'\n'});
+    open_begin = lf ? lf + 1 : from;
+  }
+  if (inverted_selection) put_lines(s.output, unwritten, open_begin);
+  if (open_begin < limit) {
+    const Unit* text_begin = text_begin_of(open_begin, limit);
+    const std::uint64_t offset =
+        run.offset + static_cast<std::uint64_t>(text_begin - run_begin) * sizeof(Unit);
+    if (!open_line_at(s.open, s.key, offset, text_begin, limit, !reader::can_read_again(s.input)))
+      return stop_with(s, Outcome::read_failed, os::out_of_memory());
+  }
+  return s.output.failed ? Scan::stop : Scan::more;
 }
 
 template <class Unit>
-struct StepKey {
-  Keyword<Unit> key;
-  std::size_t piece_units;
-};
-
-// The step that the thread which read a block runs on it: notes the positions at which
-// scan_run will take up a hit, as many as there is room for, and how far it looked. After a
-// hit it searches on where scan_run goes on. Pieces are known from the block's first line
-// start on; before it, every occurrence is noted (scan_run checks whether it begins a
-// character), after it only those that begin one. An empty keyword is left to the caller: it
-// begins everywhere.
-template <class Unit>
-void note_hits(const void* context, const char* bytes, std::size_t size, reader::StepNotes& notes) {
-  const auto& step = *static_cast<const StepKey<Unit>*>(context);
-  const std::span<const Unit> key = step.key.units;
-  if (key.empty()) return;
-  const auto* units = reinterpret_cast<const Unit*>(bytes);
-  const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
-  const Unit* first_lf = text::find_unit(units, end, Unit{'\n'});
-  const Unit* line_start = first_lf ? first_lf + 1 : end;
-  reader::PieceFinder<Unit> pieces{end, step.piece_units, line_start, line_start,
-                                   step.key.cr_lf_kept};
-  const Unit* from = units;
-  while (notes.look_count < notes.looks.size()) {
-    const Unit* hit = text::find_key(from, end, step.key.plan);
-    if (!hit) {
-      const std::size_t whole =
-          reader::whole_match_starts(static_cast<std::size_t>(end - units), key.size());
-      notes.looked_to = std::max(static_cast<std::size_t>(from - units), whole) * sizeof(Unit);
-      return;
-    }
-    if (hit < line_start) {
-      notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
-      from = hit + 1;
-      continue;
-    }
-    // Only the piece's bounds count here: where its text ends is scan_run's to find.
-    const reader::Piece<Unit> piece = reader::piece_at(pieces, hit, false);
-    if (!at_character_start(step.key, piece, hit)) {
-      from = hit + 1;
-      continue;
-    }
-    notes.looks[notes.look_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
-    from = after_hit(piece, hit);
-  }
-  notes.looked_to = static_cast<std::size_t>(from - units) * sizeof(Unit);
+Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
+  const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
+  const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
+  const Unit* from = begin;
+  if (s.open.state != OpenState::none &&
+      go_on_with_open_line(s, begin, limit, run.last, from) == Scan::stop)
+    return Scan::stop;
+  if (from == limit) return Scan::more;
+  return scan_lines(s, run, begin, from, limit);
 }
 
-// Selects lines from the runs of complete pieces that input hands out, to the end of the data
-// or the N-th match.
+// Selects lines from the runs that input hands out, to the end of the data or the N-th match.
 template <class Unit>
-Outcome sift_runs(reader::PieceReader& input, std::size_t piece_units, const Keyword<Unit>& keyword,
-                  Selection& selection, Output& output, os::Error& error) {
+void sift_runs(Sifting<Unit>& s) {
   for (;;) {
     // Lines from an input that may wait go out before the wait; from a file on a disk,
     // when the buffer is full, in fewer and larger writes.
-    if (input.reads_may_wait && !flush_output(output)) return Outcome::write_failed;
+    if (s.input.reads_may_wait && !flush_output(s.output)) return;
     reader::PieceRun run;
-    const reader::ReadStatus status = reader::next_pieces(input, run);
-    if (status == reader::ReadStatus::end) return Outcome::finished;
+    const reader::ReadStatus status = reader::next_pieces(s.input, run);
+    if (status == reader::ReadStatus::end) return;
     if (status == reader::ReadStatus::failed) {
-      error = input.error;
-      return Outcome::read_failed;
+      stop_with(s, Outcome::read_failed, s.input.error);
+      return;
     }
-    const Scan scan = scan_run(run, piece_units, keyword, selection, output);
-    settle_output(output);  // the run's bytes are gone with the next one
-    if (scan == Scan::stop || run.last) return Outcome::finished;
+    const Scan scan = scan_run(s, run);
+    settle_output(s.output);  // the run's bytes are gone with the next one
+    if (scan == Scan::stop || run.last) return;
   }
 }
 
-// Reads the rest of the file in runs of complete pieces and selects lines from them.
+// Reads the rest of the file in runs and selects lines from them.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
              const text::LeadBytes* lead, std::size_t piece_units, const reader::Options& options,
@@ -202,20 +209,24 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
   // The bytes to look for are chosen from a sample of the text ahead, where the file can be
   // read at an offset.
   char sample[sample_bytes];
-  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead,
-                              options.cr_lf_kept};
-  const StepKey<Unit> step_key{keyword, piece_units};
-  const reader::BlockStep step{note_hits<Unit>, &step_key};
+  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead};
+  const reader::BlockStep step{note_matches<Unit>, &keyword};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step);
   grow_output(output);
-  Outcome outcome = sift_runs(input, piece_units, keyword, selection, output, error);
+  OpenLine<Unit> open;
+  open.window.reserve(2 * key.size());  // the window and the units joined to it
+  Sifting<Unit> s{keyword, selection, output, input, open};
+  sift_runs(s);
   reader::close_reader(input);
   // What was selected before a read error is written all the same, before the message.
   const bool written = flush_output(output);
-  if (outcome == Outcome::finished && !written) outcome = Outcome::write_failed;
-  if (output.failed) outcome = Outcome::write_failed;
-  return outcome;
+  error = s.error;
+  if (output.failed || (s.outcome == Outcome::finished && !written)) {
+    error = output.error;
+    return Outcome::write_failed;
+  }
+  return s.outcome;
 }
 
 // The keyword as the system has it (wide on Windows), converted to UTF-16.
@@ -252,9 +263,9 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   }
   // Written to a text stream, text read through the text-stream rules may keep its CR LF pairs
   // as read, which saves a pass over every byte, when the keyword holds no CR or LF: it is then
-  // found in the same places either way, since a match cannot hold the CR that goes. Pieces are
-  // cut as if that CR took no room (reader/pieces.h), and only an LF without its CR gets one
-  // on output: the bytes written are those of the text translated in full.
+  // found in the same places either way, since a match cannot hold the CR that goes, and lines
+  // end at the same line feeds. Only an LF without its CR gets one on output: the bytes
+  // written are those of the text translated in full.
   reader::Options byte_options = options;
   byte_options.cr_lf_kept =
       options.text_stream && output.crlf && !text::holds_cr_or_lf({key.data(), key.size()});

@@ -10,7 +10,7 @@
 
 namespace linesift {
 
-enum class Outcome { finished, read_failed, write_failed };
+enum class Outcome { finished, read_failed, file_shrank, write_failed };
 
 // keyword is searched in byte text as main has it, in the system's code page; native_keyword
 // is the same argument in the system's own text, for UTF-16 files. Under a double-byte code

@@ -74,8 +74,18 @@ File* file_of(int fd, Error& error) {
 
 }  // namespace
 
+// The descriptors of standard input, output and error: nothing the programs open takes one.
+constexpr int last_standard_fd = 2;
+
 File* open_file(const NativeChar* path, Error& error) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && fd <= last_standard_fd) {
+    // Standard output or error was closed: the file must not take its place, or what the
+    // program writes there would land in it.
+    const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, last_standard_fd + 1);
+    ::close(fd);
+    fd = above;
+  }
   if (fd < 0) {
     error = {static_cast<unsigned long>(errno)};
     return nullptr;
@@ -84,7 +94,7 @@ File* open_file(const NativeChar* path, Error& error) {
 }
 
 File* open_standard_input(Error& error) {
-  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+  const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, last_standard_fd + 1);
   if (fd < 0) {
     error = {static_cast<unsigned long>(errno)};
     return nullptr;
@@ -101,7 +111,7 @@ FileFacts file_facts(File* file) {
 
 File* open_again(File* file, Error& error) {
   // pread leaves the position alone: a second descriptor of the open file will do.
-  const int fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+  const int fd = ::fcntl(file->fd, F_DUPFD_CLOEXEC, last_standard_fd + 1);
   if (fd < 0) {
     error = {static_cast<unsigned long>(errno)};
     return nullptr;

@@ -148,6 +148,22 @@ const char* complete_end(const PieceShape& shape, const char* begin, const char*
       complete_pieces_end(units, units_end, shape.piece_units, false));
 }
 
+// The complete pieces of the carried tail, as a run of their own, without a read: the bytes
+// read before the reader began (a byte-order mark's worth) may hold a whole line, which goes
+// out before the reader waits for more. False when the tail holds none.
+bool hand_out_tail(PieceReader& reader, PieceRun& run) {
+  const char* begin = reader.carried_tail;
+  const char* end = begin + reader.carried_bytes;
+  if (reader.data_ends_after_tail || begin == end) return false;
+  const char* limit = complete_end(reader.shape, begin, end, reader.options.cr_lf_kept);
+  if (limit == begin) return false;
+  run = {begin, limit, false, begin, begin, {}, begin, begin, 0, reader.tail_offset};
+  reader.tail_offset += static_cast<std::uint64_t>(limit - begin);
+  reader.carried_tail = limit;
+  reader.carried_bytes = static_cast<std::size_t>(end - limit);
+  return true;
+}
+
 }  // namespace
 
 std::ptrdiff_t read_first_bytes(os::File* file, std::span<char> bytes, os::Error& error) {
@@ -177,7 +193,7 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
     reader.ahead = start_read_ahead(file, options.reads, os::position(file),
                                     reader.options.block_bytes, tail_room,
                                     options.text_stream, reader.options.cr_lf_kept, step,
-                                    reader.options.block_looks);
+                                    reader.options.block_notes);
   }
   if (!reader.ahead) ensure_room(reader);
   // The bytes read before come first, under the same rules as the rest.
@@ -191,6 +207,29 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   }
   reader.carried_tail = reader.first_bytes;
   reader.carried_bytes = kept;
+  reader.offsets_in_file = facts.regular && (!reader.options.text_stream || reader.options.cr_lf_kept);
+  const std::uint64_t at = os::position(file);
+  reader.tail_offset = at >= first_bytes.size() ? at - first_bytes.size() : 0;
+}
+
+bool can_read_again(const PieceReader& reader) {
+  return reader.offsets_in_file;
+}
+
+std::ptrdiff_t read_again(PieceReader& reader, std::uint64_t offset, std::span<char> data) {
+  const FileReads& reads = reader.options.reads;
+  const std::uint64_t resume_at = os::position(reader.file);
+  std::size_t held = 0;
+  while (held < data.size()) {
+    const std::ptrdiff_t got =
+        reads.read_at(reads.context, reader.file, offset + held, data.subspan(held), reader.error);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    held += static_cast<std::size_t>(got);
+  }
+  // Some systems move the file to where a read at an offset ended.
+  if (!reader.ahead && !os::seek(reader.file, resume_at, reader.error)) return -1;
+  return static_cast<std::ptrdiff_t>(held);
 }
 
 std::span<const char> sample_ahead(os::File* file, std::span<char> sample) {
@@ -205,6 +244,7 @@ std::span<const char> sample_ahead(os::File* file, std::span<char> sample) {
 
 ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ended) return ReadStatus::end;
+  if (reader.reads_may_wait && hand_out_tail(reader, run)) return ReadStatus::pieces;
   Block block;
   if (reader.data_ends_after_tail) {
     // A 0x1A among the first bytes: nothing more is read.
@@ -229,11 +269,13 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
          limit,
          at_end,
          read_from,
-         read_from + notes.looked_to,
-         notes.looks.first(notes.look_count),
+         read_from + notes.searched_to,
+         notes.noted.first(notes.noted_count),
          read_from + notes.counted_from,
          read_from + notes.counted_to,
-         notes.counted};
+         notes.counted,
+         reader.tail_offset};
+  reader.tail_offset += static_cast<std::uint64_t>(limit - block.start);
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
   reader.data_ended = at_end;

@@ -1,7 +1,9 @@
-// The line-piece reader both programs use: it reads a file in blocks, hands out the complete
-// pieces of each block in place, and carries the unfinished piece at a block's end in front
-// of the next block. It owns the blocks, the carried tail, the text-stream rules and the end
-// of the data; what a piece means is up to the program.
+// The line reader both programs use: it reads a file in blocks, hands out the complete lines
+// of each block in place, and carries the unfinished line at a block's end in front of the
+// next block. A line longer than a piece (piece_units) is handed out a piece at a time, over
+// several runs: the carried tail stays shorter than a piece whatever the length of a line, and
+// the program follows a line from one run into the next. The reader owns the blocks, the
+// carried tail, the text-stream rules and the end of the data.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,7 @@ namespace reader {
 
 constexpr std::size_t default_block_bytes = 256 * 1024;
 // Room in front of a block for the carried tail: an unfinished piece is shorter than the
-// longest piece (4095 bytes), and a CR held by the text-stream rules may join it.
+// longest piece (at most 4095 bytes), and a CR held by the text-stream rules may join it.
 constexpr std::size_t tail_room = 8192;
 // After a block, room for the byte or two a reader adds at the end of the data.
 constexpr std::size_t block_slack = 64;
@@ -24,7 +26,10 @@ constexpr std::size_t block_slack = 64;
 constexpr std::size_t own_block_bytes = 4096;
 // Positions that a block step may note in one block: one for each KiB. Where matches come
 // thicker, the caller, which touches most lines then anyway, searches the rest itself.
-constexpr std::size_t default_block_looks = default_block_bytes / 1024;
+constexpr std::size_t default_block_notes = default_block_bytes / 1024;
+
+// U+FEFF at a UTF-16 line's start is not part of its text.
+constexpr char16_t byte_order_mark = 0xFEFF;
 
 enum class Ahead {
   never,          // one thread reads as the caller asks
@@ -40,35 +45,39 @@ struct Options {
   // With text_stream (and only with it): only 0x1A ends the data, CR LF stays as read. For a
   // caller whose answer the CR LF rule cannot change: it saves a pass over every byte.
   bool cr_lf_kept = false;
-  std::size_t block_looks = default_block_looks;  // positions a block step may note in a block
+  std::size_t block_notes = default_block_notes;  // positions a block step may note in a block
   FileReads reads = system_reads();
 };
 
-// What the reader was asked to read: the units and their pieces.
+// What the reader was asked to read: the units, and the pieces that a long line is handed out
+// in.
 struct PieceShape {
   std::size_t unit_bytes;   // 1 for byte text, 2 for UTF-16
-  std::size_t piece_units;  // the longest piece
+  std::size_t piece_units;  // the longest piece: a run ends at a line end or at a piece's end
 };
 
 enum class ReadStatus { pieces, end, failed };
 
 // A run of complete pieces, in place: [begin, end) in bytes, begin at a piece start and (for
-// UTF-16) at an even address. At the last run, end is the end of the data, an odd last byte
-// of UTF-16 completed by a zero byte.
+// UTF-16) at an even address. It ends at a line end or, inside a long line, at a piece's end;
+// the next run goes on from there. At the last run, end is the end of the data, an odd last
+// byte of UTF-16 completed by a zero byte. offset is where begin stands in the file, where the
+// file can be read again (can_read_again).
 // What the block step noted on the bytes just read, which follow the carried tail: of the
-// positions in [looked_begin, looked_end), only looked_begin + looks[i] need a look, and
+// positions in [searched_begin, searched_end), only searched_begin + noted[i] need a look, and
 // [counted_begin, counted_end) holds `counted` of what the step counts. Both ranges are empty
 // where no step ran; they may reach past end, into the unfinished piece.
 struct PieceRun {
   const char* begin;
   const char* end;
   bool last;
-  const char* looked_begin;
-  const char* looked_end;
-  std::span<const std::uint32_t> looks;
+  const char* searched_begin;
+  const char* searched_end;
+  std::span<const std::uint32_t> noted;
   const char* counted_begin;
   const char* counted_end;
   std::int64_t counted;
+  std::uint64_t offset;
 };
 
 struct PieceReader {
@@ -85,6 +94,8 @@ struct PieceReader {
   bool data_ends_after_tail = false;  // the text-stream rules ended the data in first_bytes
   bool data_ended = false;            // the last run was handed out
   bool reads_may_wait = false;        // a pipe, a terminal or a device: data comes when it comes
+  bool offsets_in_file = false;       // what is handed out stands in the file as handed out
+  std::uint64_t tail_offset = 0;      // where the carried tail stands in the file
   os::Error error{};
 };
 
@@ -103,7 +114,14 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
 // follow report).
 std::span<const char> sample_ahead(os::File* file, std::span<char> sample);
 // The next run of complete pieces. The run stays valid until the next call or close_reader.
+// Complete pieces among the bytes read before are handed out before the reader waits for more.
 ReadStatus next_pieces(PieceReader& reader, PieceRun& run);
+// Whether bytes handed out before can be read again from the file: a regular file whose bytes
+// are handed out as they stand in it (no CR LF pair made one).
+bool can_read_again(const PieceReader& reader);
+// Reads data.size() bytes at offset, as run offsets count, without moving where the reader
+// goes on. Returns the count, fewer only where the file has become shorter, or -1 on an error.
+std::ptrdiff_t read_again(PieceReader& reader, std::uint64_t offset, std::span<char> data);
 void close_reader(PieceReader& reader);
 
 }  // namespace reader

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "reader/piece_reader.h"
 #include "text/search.h"
 
 namespace reader {
-
-constexpr char16_t byte_order_mark = 0xFEFF;
 
 // [begin, end) a range starting at a piece start: the end of its complete pieces, those that
 // end in a line feed or are piece_units long. What follows is a piece still being read; with

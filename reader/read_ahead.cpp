@@ -59,7 +59,7 @@ struct ReadAhead {
   std::size_t block_bytes;
   std::size_t front_bytes;
   BlockStep step;
-  std::size_t block_looks;
+  std::size_t block_notes;
   char* memory;  // the rooms, then this
   std::size_t memory_bytes;
   os::Mutex mutex;
@@ -85,7 +85,7 @@ struct ReadAhead {
   Claim claims[ahead_window];  // block n's at n % ahead_window
   bool busy[2][rooms_per_thread] = {};
   char* rooms[2][rooms_per_thread];
-  std::uint32_t* room_looks[2][rooms_per_thread];  // the step's positions for each room
+  std::uint32_t* room_notes[2][rooms_per_thread];  // the step's positions for each room
   std::thread helper;
 };
 
@@ -153,7 +153,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock, Reader re
   ahead.busy[reader][r] = true;
   Claim& claim = ahead.claims[n % ahead_window];
   claim = {ahead.rooms[reader][r], &ahead.busy[reader][r], false, 0, false, {}, {}, {}};
-  claim.notes.looks = {ahead.room_looks[reader][r], ahead.block_looks};
+  claim.notes.noted = {ahead.room_notes[reader][r], ahead.block_notes};
   const std::uint64_t offset = ahead.base + n * ahead.block_bytes;
   lock.unlock();
   os::Error error;
@@ -212,12 +212,12 @@ FileReads system_reads() {
 
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
                             std::size_t block_bytes, std::size_t front_bytes, bool text_stream,
-                            bool cr_lf_kept, BlockStep step, std::size_t block_looks) {
+                            bool cr_lf_kept, BlockStep step, std::size_t block_notes) {
   // Rooms start on a page, and so do their blocks when front_bytes is a multiple of a page.
   // The step's positions follow the block.
-  const std::size_t looks_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
+  const std::size_t notes_at = (front_bytes + block_bytes + room_slack + 63) / 64 * 64;
   const std::size_t room_bytes =
-      (looks_at + block_looks * sizeof(std::uint32_t) + 4095) / 4096 * 4096;
+      (notes_at + block_notes * sizeof(std::uint32_t) + 4095) / 4096 * 4096;
   const std::size_t rooms_bytes = 2 * rooms_per_thread * room_bytes;
   const std::size_t memory_bytes = rooms_bytes + sizeof(ReadAhead);
   char* memory = os::allocate_pages(memory_bytes);
@@ -229,9 +229,9 @@ ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
     for (std::size_t r = 0; r < rooms_per_thread; ++r) {
       char* room = ahead->memory + (t * rooms_per_thread + r) * room_bytes;
       ahead->rooms[t][r] = room;
-      ahead->room_looks[t][r] = reinterpret_cast<std::uint32_t*>(room + looks_at);
+      ahead->room_notes[t][r] = reinterpret_cast<std::uint32_t*>(room + notes_at);
     }
-  ahead->block_looks = block_looks;
+  ahead->block_notes = block_notes;
   ahead->file = file;
   os::Error error;
   ahead->helper_file = os::open_again(file, error);

@@ -14,13 +14,13 @@
 namespace reader {
 
 // What a block step noted on a block's own bytes, in offsets from its first byte. Of the
-// positions in [0, looked_to) only those in looks need the caller's look (ascending, at most
+// positions in [0, searched_to) only those in noted need the caller's look (ascending, at most
 // the room given); [counted_from, counted_to) holds `counted` of whatever the step counts
 // (empty when it counted nothing).
 struct StepNotes {
-  std::span<std::uint32_t> looks;  // room for the positions, filled from the front
-  std::size_t look_count = 0;
-  std::size_t looked_to = 0;
+  std::span<std::uint32_t> noted;  // room for the offsets, filled from the front
+  std::size_t noted_count = 0;
+  std::size_t searched_to = 0;
   std::size_t counted_from = 0;
   std::size_t counted_to = 0;
   std::int64_t counted = 0;
@@ -48,13 +48,13 @@ FileReads system_reads();
 struct ReadAhead;
 
 // Blocks of block_bytes from offset base on, each with room for front_bytes in front of it and
-// for block_looks positions noted by step. With text_stream, each block goes through the
+// for block_notes positions noted by step. With text_stream, each block goes through the
 // text-stream rules of a disk file on its own (text::translate_block; only the 0x1A rule with
 // cr_lf_kept) before the step runs on it. nullptr when reading ahead cannot start (no memory,
 // no thread, no second File): the caller reads itself.
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
                             std::size_t block_bytes, std::size_t front_bytes, bool text_stream,
-                            bool cr_lf_kept, BlockStep step, std::size_t block_looks);
+                            bool cr_lf_kept, BlockStep step, std::size_t block_notes);
 
 struct AheadBlock {
   char* start;             // the bytes moved in front, then the block's bytes

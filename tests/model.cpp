@@ -34,32 +34,72 @@ std::string written_kept_text(std::string_view bytes, bool after_cr) {
 
 namespace {
 
+// Lines: each up to and including its line feed, the last one possibly without.
 template <class Text>
-std::vector<Text> pieces_of(const Text& units, std::size_t piece_units) {
-  std::vector<Text> pieces;
+std::vector<Text> lines_of(const Text& units) {
+  std::vector<Text> lines;
   for (std::size_t pos = 0; pos < units.size();) {
-    std::size_t end = std::min(pos + piece_units, units.size());
     const std::size_t lf = units.find(typename Text::value_type('\n'), pos);
-    if (lf != Text::npos && lf < end) end = lf + 1;
-    pieces.push_back(units.substr(pos, end - pos));
+    const std::size_t end = lf == Text::npos ? units.size() : lf + 1;
+    lines.push_back(units.substr(pos, end - pos));
     pos = end;
   }
-  return pieces;
+  return lines;
 }
 
-// The selection over the pieces' texts and whether each holds the keyword.
+// Whether num is empty or a whole number: white space, one sign, digits, white space.
+bool is_whole_number(const std::string& num) {
+  if (num.empty()) return true;
+  const std::size_t first = num.find_first_not_of(" \t\n\v\f\r");
+  if (first == std::string::npos) return false;
+  const std::size_t last = num.find_last_not_of(" \t\n\v\f\r");
+  std::size_t i = first;
+  if (num[i] == '+' || num[i] == '-') ++i;
+  if (i > last) return false;
+  for (; i <= last; ++i)
+    if (num[i] < '0' || num[i] > '9') return false;
+  return true;
+}
+
+// num's value: a sign and digits between white space; beyond 18 digits a count no file
+// reaches. -1 stands for every negative number.
+long long whole_number(const std::string& num) {
+  const std::size_t first = num.find_first_not_of(" \t\n\v\f\r");
+  const std::size_t last = num.find_last_not_of(" \t\n\v\f\r");
+  std::string digits = num.substr(first, last - first + 1);
+  const bool negative = digits[0] == '-';
+  if (digits[0] == '-' || digits[0] == '+') digits.erase(0, 1);
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  const long long value = digits.size() > 18 ? 1000000000000000000 : std::stoll(digits);
+  return negative && value > 0 ? -1 : value;
+}
+
+// The selection over the lines and whether each holds the keyword, by num as typed (empty
+// for none; a whole number otherwise). Sets status.
 template <class Text>
-Text select(const std::vector<Text>& texts, const std::vector<bool>& holds, std::int32_t& counter) {
-  const bool inverted = counter == 0;
+Text select(const std::vector<Text>& lines, const std::vector<bool>& holds, const std::string& num,
+            int& status) {
+  status = 0;
   Text out;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (inverted) {
-      if (!holds[i]) out += texts[i];
-    } else if (holds[i] && counter > 0) {
-      if (--counter == 0) return out + texts[i];
-      if (counter == 2147483646) out += texts[i], counter = 2147483647;
-    }
+  if (!is_whole_number(num)) {
+    status = 2;
+    return out;
   }
+  if (num.empty()) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (holds[i]) out += lines[i];
+    return out;
+  }
+  const long long n = whole_number(num);
+  if (n == 0) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!holds[i]) out += lines[i];
+    return out;
+  }
+  long long seen = 0;
+  for (std::size_t i = 0; i < lines.size() && n > 0; ++i)
+    if (holds[i] && ++seen == n) return lines[i];
+  status = 1;
   return out;
 }
 
@@ -90,31 +130,31 @@ std::string utf16_bytes(std::u16string_view units) {
 }
 
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                std::int32_t counter, bool text_stream, bool disk, const text::LeadBytes& lead) {
+                const std::string& num, bool text_stream, bool disk, const text::LeadBytes& lead) {
   std::string out;
+  int status = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     const std::u16string units = utf16_units(file);
     std::vector<std::u16string> texts;
     std::vector<bool> holds;
-    for (std::u16string piece : pieces_of(units, 2047)) {
-      if (piece[0] == 0xFEFF) piece.erase(0, 1);
-      const std::u16string text = piece.substr(0, piece.find(u'\0'));
-      texts.push_back(text);
-      holds.push_back(key16.empty() ? !text.empty() : text.find(key16) != std::u16string::npos);
+    for (std::u16string line : lines_of(units)) {
+      if (line[0] == 0xFEFF) line.erase(0, 1);
+      texts.push_back(line);
+      holds.push_back(key16.empty() ? !line.empty() : line.find(key16) != std::u16string::npos);
     }
-    out = "\xFF\xFE" + utf16_bytes(select(texts, holds, counter));
+    out = "\xFF\xFE" + utf16_bytes(select(texts, holds, num, status));
   } else {
     const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
     std::vector<std::string> texts;
     std::vector<bool> holds;
-    for (const std::string& piece : pieces_of(bytes, 4095)) {
-      texts.push_back(piece.substr(0, piece.find('\0')));
+    for (const std::string& line : lines_of(bytes)) {
+      texts.push_back(line);
       holds.push_back(keyword.empty() ||
-                      find_at_boundary(texts.back(), keyword, lead) != std::string::npos);
+                      find_at_boundary(line, keyword, lead) != std::string::npos);
     }
-    out = select(texts, holds, counter);
+    out = select(texts, holds, num, status);
   }
-  return {out, counter == 0 || counter == 2147483647 ? 0 : 1};
+  return {out, status};
 }
 
 std::size_t find_at_boundary(const std::string& text, const std::string& key,
@@ -133,18 +173,17 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
   std::int64_t line = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     const std::u16string units = utf16_units(file);
-    for (std::u16string text : pieces_of(units, units.size() + 1)) {
+    for (std::u16string text : lines_of(units)) {
       ++line;
       if (text[0] == 0xFEFF) text.erase(0, 1);
-      text = text.substr(0, text.find(u'\0'));
       if (key16.empty() ? !text.empty() : text.find(key16) != std::u16string::npos) return line;
     }
     return 0;
   }
   const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
-  for (const std::string& text : pieces_of(bytes, bytes.size() + 1)) {
+  for (const std::string& text : lines_of(bytes)) {
     ++line;
-    if (find_at_boundary(text.substr(0, text.find('\0')), keyword, lead) != std::string::npos)
+    if (find_at_boundary(text, keyword, lead) != std::string::npos)
       return line;
   }
   return 0;

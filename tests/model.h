@@ -1,5 +1,4 @@
-// The plain reading of the programs' rules, line by line and piece by piece, with no speed
-// tricks: what every read strategy, block size and search kernel must answer.
+// The plain reading of the programs' rules, line by line, with no speed tricks: what every read strategy, block size and search kernel must answer.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +26,13 @@ struct Answer {
   int status;
 };
 
-// linesift on a file's bytes as stored. key16 is the keyword as the UTF-16 path takes it.
-// text_stream: byte text is read through a text stream (disk: the file is on a disk). In byte
-// text the keyword counts only at a character boundary of its piece, by lead's lead bytes.
+// linesift on a file's bytes as stored, with num as typed (empty for none, else a whole
+// number). A line runs up to and including its line feed, zero bytes and all. key16 is the
+// keyword as the UTF-16 path takes it. text_stream: byte text is read through a text stream
+// (disk: the file is on a disk). In byte text the keyword counts only at a character boundary
+// of its line, by lead's lead bytes.
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                std::int32_t counter, bool text_stream, bool disk,
+                const std::string& num, bool text_stream, bool disk,
                 const text::LeadBytes& lead = {});
 
 // The first position at a character boundary where key begins in text, or npos; an empty
@@ -39,8 +40,8 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
 std::size_t find_at_boundary(const std::string& text, const std::string& key,
                              const text::LeadBytes& lead);
 
-// hitjump's line: the first line (up to and including a line feed, of any length) whose text
-// holds the keyword, counting from 1; 0 when none does. Byte text: keyword at a character
+// hitjump's line: the first line (up to and including a line feed, of any length) that holds
+// the keyword, counting from 1; 0 when none does. Byte text: keyword at a character
 // boundary. UTF-16LE behind FF FE: key16, a U+FEFF at a line's start dropped.
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
                           const std::u16string& key16, const text::LeadBytes& lead,

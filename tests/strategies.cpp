@@ -17,21 +17,21 @@ namespace strategies {
 
 namespace {
 
-constexpr std::size_t many_looks = reader::default_block_looks;
+constexpr std::size_t many_notes = reader::default_block_notes;
 
 // Reading ahead with room for one or two noted positions makes the programs search on where
 // the block step stopped noting.
 // The strategies that read ahead come together, from the second on (see all()).
 constexpr Strategy strategy_table[] = {
-    {"one thread", reader::Ahead::never, false, false, many_looks},
-    {"read ahead", reader::Ahead::always, false, false, many_looks},
-    {"read ahead, one look", reader::Ahead::always, false, false, 1},
-    {"read ahead, two looks", reader::Ahead::always, false, false, 2},
-    {"text stream read ahead", reader::Ahead::always, false, true, many_looks},
-    {"text stream read ahead, one look", reader::Ahead::always, false, true, 1},
-    {"pipe", reader::Ahead::never, true, false, many_looks},
-    {"text stream", reader::Ahead::never, false, true, many_looks},
-    {"text stream pipe", reader::Ahead::never, true, true, many_looks},
+    {"one thread", reader::Ahead::never, false, false, many_notes},
+    {"read ahead", reader::Ahead::always, false, false, many_notes},
+    {"read ahead, one noted", reader::Ahead::always, false, false, 1},
+    {"read ahead, two noted", reader::Ahead::always, false, false, 2},
+    {"text stream read ahead", reader::Ahead::always, false, true, many_notes},
+    {"text stream read ahead, one noted", reader::Ahead::always, false, true, 1},
+    {"pipe", reader::Ahead::never, true, false, many_notes},
+    {"text stream", reader::Ahead::never, false, true, many_notes},
+    {"text stream pipe", reader::Ahead::never, true, true, many_notes},
 };
 
 constexpr std::size_t block_size_table[] = {2,    6,     100,   4094,
@@ -185,7 +185,7 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes) {
   options.block_bytes = block_bytes;
   options.ahead = strategy.ahead;
   options.text_stream = strategy.text_stream;
-  options.block_looks = strategy.block_looks;
+  options.block_notes = strategy.block_notes;
   return options;
 }
 
@@ -194,9 +194,9 @@ std::string written_to_text_stream(const std::string& file, const std::string& o
 }
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
-                             std::int32_t counter, const Strategy& strategy,
+                             const std::string& num, const Strategy& strategy,
                              const text::LeadBytes& lead) {
-  model::Answer answer = model::linesift(file, keyword, widened(keyword), counter,
+  model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
                                          strategy.text_stream, !strategy.pipe, lead);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;

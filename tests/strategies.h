@@ -17,7 +17,7 @@ struct Strategy {
   reader::Ahead ahead;
   bool pipe;
   bool text_stream;
-  std::size_t block_looks;  // positions a block step may note in one block
+  std::size_t block_notes;  // positions a block step may note in one block
 };
 
 std::span<const Strategy> all();
@@ -34,7 +34,7 @@ std::string written_to_text_stream(const std::string& file, const std::string& o
 // through the text-stream rules, the output as a text stream writes it, where linesift writes
 // it then.
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
-                             std::int32_t counter, const Strategy& strategy,
+                             const std::string& num, const Strategy& strategy,
                              const text::LeadBytes& lead = {});
 
 // linesift's library on file's bytes, read as strategy says; num empty for none.

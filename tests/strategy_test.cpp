@@ -47,6 +47,28 @@ std::vector<Case> edge_cases() {
   const std::string crlf_edges = body(4094) + "\r\n" + body(4095) + "\r\n" + body(4093) + "\r\n" +
                                  body(8189) + "\r\n" + body(8190) + "\r\nk\r\n";
   cases.push_back({"crlf-at-piece-edges", crlf_edges, "k"});
+  // Lines of any length: a line feed ends a line, a zero byte is text like any other.
+  const std::string zeros(std::string(300, '\0') + "boot k\n");
+  cases.push_back({"line-across-byte-4095",
+                   "first line\n" + std::string(4090, 'x') + "ERROR" + std::string(100, 'y') +
+                       "\nlast ERROR\n" + std::string("ab\0cd ERROR\nnext\n", 17),
+                   "ERROR"});
+  cases.push_back({"zero-run-then-line", "a\n" + zeros + std::string(5000, '\0') + "k\n", "k"});
+  cases.push_back({"long-lines", std::string(70000, 'a') + "k\n" + "k" + std::string(70000, 'b') +
+                                     "\n" + std::string(140000, 'c') + "\nk\n" +
+                                     std::string(9000, 'd'),
+                   "k"});
+  cases.push_back({"keyword-longer-than-a-piece",
+                   std::string(3000, 'z') + std::string(5000, 'q') + "\n" + std::string(4999, 'q') +
+                       "\n" + std::string(5000, 'q'),
+                   std::string(5000, 'q')});
+  // U+FEFF begins a line's second piece: it is text there; only at a line's start is it
+  // dropped.
+  cases.push_back({"utf16-mark-inside-long-line",
+                   "\xFF\xFE" + model::utf16_bytes(u"\uFEFFk" + std::u16string(2045, u'a') +
+                                                   u"\uFEFFk\n" + std::u16string(5000, u'k') +
+                                                   u"\uFEFF\n\uFEFF"),
+                   "k"});
   cases.push_back({"crlf-at-piece-edges-every-line", crlf_edges, ""});
   // The keyword at every offset around the edges of the smaller blocks.
   std::string sweep;
@@ -64,10 +86,10 @@ TEST(ReadStrategies, EdgeCasesAgreeWithTheModel) {
   for (const Strategy& strategy : strategies::all()) {
     for (const std::size_t block : strategies::block_sizes()) {
       for (const Case& c : cases) {
-        for (const std::int32_t num : {2147483647, 0, 2, -1}) {
+        for (const std::string num : {"", "0", "2", "-1"}) {
           const model::Answer want = strategies::model_linesift(c.file, c.keyword, num, strategy);
           const model::Answer got =
-              strategies::run_linesift(c.file, c.keyword, std::to_string(num), strategy, block);
+              strategies::run_linesift(c.file, c.keyword, num, strategy, block);
           ASSERT_EQ(got.out, want.out)
               << strategy.name << " " << block << " " << c.name << " " << num;
           ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << c.name;
@@ -101,10 +123,10 @@ TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
         const bool wide = round == 2;
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
         for (const char* keyword : {"ab", "k", "k\r\n", ""}) {
-          for (const std::int32_t num : {2147483647, 0, 5}) {
+          for (const std::string num : {"", "0", "5"}) {
             const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
             const model::Answer got =
-                strategies::run_linesift(file, keyword, std::to_string(num), strategy, block);
+                strategies::run_linesift(file, keyword, num, strategy, block);
             ASSERT_TRUE(got.out == want.out)
                 << strategy.name << " " << block << " round " << round << " keyword '" << keyword
                 << "' " << num << ": " << got.out.size() << " vs " << want.out.size();
@@ -155,10 +177,10 @@ TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
   for (const Strategy& strategy : strategies::all()) {
     for (const std::size_t block : strategies::block_sizes()) {
       for (const Case& c : cases) {
-        for (const std::int32_t num : {2147483647, 0, 2}) {
+        for (const std::string num : {"", "0", "2"}) {
           const model::Answer want =
               strategies::model_linesift(c.file, c.keyword, num, strategy, cp932);
-          const model::Answer got = strategies::run_linesift(c.file, c.keyword, std::to_string(num),
+          const model::Answer got = strategies::run_linesift(c.file, c.keyword, num,
                                                              strategy, block, cp932);
           ASSERT_EQ(got.out, want.out)
               << strategy.name << " " << block << " " << c.name << " " << num;
@@ -168,11 +190,11 @@ TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
       const std::string file =
           random_double_byte_file(rng, std::max<std::size_t>(30000, 3 * block));
       for (const char* keyword : {"J", "\\", "J\x83", "\x95\\", ""}) {
-        for (const std::int32_t num : {2147483647, 0, 5}) {
+        for (const std::string num : {"", "0", "5"}) {
           const model::Answer want =
               strategies::model_linesift(file, keyword, num, strategy, cp932);
           const model::Answer got =
-              strategies::run_linesift(file, keyword, std::to_string(num), strategy, block, cp932);
+              strategies::run_linesift(file, keyword, num, strategy, block, cp932);
           ASSERT_TRUE(got.out == want.out)
               << strategy.name << " " << block << " keyword '" << keyword << "' " << num << ": "
               << got.out.size() << " vs " << want.out.size();
@@ -254,10 +276,10 @@ TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
       const strategies::Growth growth{before, appended};
       const std::string grown = before + appended;
       for (const char* keyword : {"", "APPENDED", "line 1"}) {
-        for (const std::int32_t num : {2147483647, 0, 1}) {
+        for (const std::string num : {"", "0", "1"}) {
           const model::Answer want = strategies::model_linesift(grown, keyword, num, strategy);
           const model::Answer got =
-              strategies::run_linesift(growth, keyword, std::to_string(num), strategy, block);
+              strategies::run_linesift(growth, keyword, num, strategy, block);
           ASSERT_TRUE(got.out == want.out)
               << strategy.name << " " << block << " '" << keyword << "' " << num << ": ends in '"
               << got.out.substr(got.out.size() - std::min<std::size_t>(got.out.size(), 20)) << "'";
