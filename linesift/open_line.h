@@ -140,15 +140,18 @@ WriteBack put_open_text(const OpenLine<Unit>& open, reader::PieceReader& input, 
     copy_bytes(output, open.held.bytes.get(), open.held.size);
     return WriteBack::written;
   }
-  char chunk[64 * 1024];
+  // Read straight into the output buffer: the text holds no line feed, so nothing is put in
+  // between its bytes on a text stream either.
   std::uint64_t offset = open.text_offset;
   std::uint64_t left = open.text_units * sizeof(Unit);
-  while (left > 0 && !output.failed) {
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof chunk));
-    const std::ptrdiff_t got = reader::read_again(input, offset, {chunk, size});
+  while (left > 0) {
+    const std::span<char> room = output_room(output);
+    if (room.empty()) break;  // writing failed: the caller sees it in output
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, room.size()));
+    const std::ptrdiff_t got = reader::read_again(input, offset, room.first(size));
     if (got < 0) return WriteBack::read_failed;
     if (static_cast<std::size_t>(got) < size) return WriteBack::file_shrank;
-    copy_bytes(output, chunk, size);
+    output_placed(output, size);
     offset += size;
     left -= size;
   }

@@ -64,6 +64,17 @@ void copy_bytes(Output& output, const char* data, std::size_t size) {
   output.used += size;
 }
 
+std::span<char> output_room(Output& output) {
+  settle_output(output);
+  if (output.used == output.buffer.size()) flush_output(output);
+  if (output.failed) return {};
+  return output.buffer.subspan(output.used);
+}
+
+void output_placed(Output& output, std::size_t size) {
+  output.used += size;
+}
+
 void settle_output(Output& output) {
   const char* begin = output.pending_begin;
   const char* end = output.pending_end;

@@ -62,6 +62,11 @@ bool flush_output(Output& output);
 void copy_bytes(Output& output, const char* data, std::size_t size);
 // Copies what was put and not yet copied.
 void settle_output(Output& output);
+// The free end of the buffer, where a caller may place bytes itself (then output_placed):
+// after what was put before, emptied first where it is full. Empty once writing failed. Bytes
+// placed there go out as they are: on a text stream only bytes without a line feed.
+std::span<char> output_room(Output& output);
+void output_placed(Output& output, std::size_t size);
 // data stays valid until the output is settled.
 void put_bytes(Output& output, const char* data, std::size_t size);
 // Output is gathered in a large buffer where memory allows, taken once the reader has its

@@ -234,7 +234,11 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
       {"after-a-5000-byte-line", "s\n" + std::string(5000, 'a') + "\nkey\n", "key", 3},
       // The keyword across byte 1023 of a line.
       {"across-byte-1023", "s\n" + std::string(1021, 'a') + "key\n", "key", 2},
-      {"after-zero-byte", std::string("a\0key\nkey\n", 10), "key", 2},
+      // A zero byte is text like any other: the keyword after it is found.
+      {"after-zero-byte", std::string("x\na\0key\nkey\n", 12), "key", 2},
+      {"after-zero-run", "x\n" + std::string(9000, '\0') + "boot key\nkey\n", "key", 2},
+      // The lines of a file where linesift writes a long line whole.
+      {"across-byte-4095", "first line\n" + std::string(4093, 'x') + "ERROR\nERROR\n", "ERROR", 2},
       {"read-ahead", ahead, "key", static_cast<int>(ahead_line)},
       // Read to the end, which is a block's end: the read after the last block finds nothing.
       {"read-ahead-absent", ahead, "nothing", 1},

@@ -168,19 +168,34 @@ TEST(LinesiftSelection, WhatEachNumSelects) {
       {"past-the-last", log, {"3"}, "x", "", 1},
       {"zero", log, {"0"}, "x", text(inverted), 0},
       {"negative", log, {"-1"}, "x", "", 1},
-      {"abc", log, {"abc"}, "x", text(inverted), 0},
-      {"2x", log, {"2x"}, "x", text("c x\r\n"), 0},
-      {"space-plus", log, {" +2"}, "x", text("c x\r\n"), 0},
+      {"blanks-and-plus", log, {" +2 "}, "x", text("c x\r\n"), 0},
       {"minus-zero", log, {"-0"}, "x", text(inverted), 0},
-      {"2^32", log, {"4294967296"}, "x", text(inverted), 0},
-      {"2^32+1", log, {"4294967297"}, "x", text("a x\n"), 0},
-      {"int-max", log, {"2147483647"}, "x", text(all), 0},
+      // Exact beyond 32 bits: no wrapping to 0 (inverted) or to 1.
+      {"2^32", log, {"4294967296"}, "x", "", 1},
+      {"2^32+1", log, {"4294967297"}, "x", "", 1},
+      {"int-max", log, {"2147483647"}, "x", "", 1},
       {"int-max+1", log, {"2147483648"}, "x", "", 1},
+      {"past-64-bits", log, {"99999999999999999999"}, "x", "", 1},
       {"empty-keyword", log, {}, "", text(log), 0},
       {"empty-keyword-inverted", log, {"0"}, "", "", 0},
       {"last-line-unterminated", "q\nx end", {}, "x", "x end", 0},
       {"one-byte", "x", {"1"}, "x", "x", 0},
   });
+}
+
+// A num that is no whole number: the usage and a line naming it, status 2, and the file is
+// not read (it need not even exist).
+TEST(LinesiftSelection, ANumThatIsNoNumberIsAUsageError) {
+  const std::string path = support::fixture("num.log", "a x\nb\n");
+  for (const std::string num : {"-c", "\xEF\xBC\x92", "", "3x", "abc", "+-1", "1 2", " "}) {
+    for (const std::string& file : {path, support::temp_dir() + "/no-such.log"}) {
+      const auto r = sift({"x", file, num});
+      EXPECT_EQ(r.status, 2) << num;
+      EXPECT_EQ(r.out + r.err,
+                text(usage) + text("linesift: num is not a whole number: " + num + "\n"))
+          << num;
+    }
+  }
 }
 
 TEST(LinesiftSelection, EmptyKeywordOnAFileThatIsReadAhead) {
@@ -207,25 +222,41 @@ TEST(LinesiftSelection, EmptyFile) {
   });
 }
 
-TEST(LinesiftByteText, ZeroByteEndsALinesText) {
+// A zero byte is text like any other: searched, and written with its line.
+TEST(LinesiftByteText, ZeroBytesAreText) {
   const std::string log = std::string("ab\0cd x\nx\0tail\n", 15) + "q\n";
   expect_cases({
-      // Text after the zero is neither searched nor written, nor is the line feed.
-      {"after-zero", log, {}, "x", "x", 0},
-      {"inverted", log, {"0"}, "x", text("abq\n"), 0},
+      {"after-zero", log, {}, "x", text(log.substr(0, 15)), 0},
+      {"inverted", log, {"0"}, "x", text("q\n"), 0},
+      // A crashed system's log: zero bytes, then the next boot's first line without a line
+      // feed between them.
+      {"zero-run", "a\n" + std::string(9000, '\0') + "boot x\nb\n", {"1"}, "x",
+       text(std::string(9000, '\0') + "boot x\n"), 0},
   });
 }
 
-TEST(LinesiftByteText, LongLinesAreCutInto4095BytePieces) {
+// A line runs to its line feed, however long: it is searched across every buffer edge and
+// written whole.
+TEST(LinesiftByteText, LongLinesAreWrittenWhole) {
+  const std::string x4090(4090, 'x');
+  const std::string y100(100, 'y');
+  const std::string log = "first line\n" + x4090 + "ERROR" + y100 + "\nlast ERROR\n" +
+                          std::string("ab\0cd ERROR\nnext\n", 17);
+  const std::string long_line = x4090 + "ERROR" + y100 + "\n";
   const std::string a4095(4095, 'a');
   expect_cases({
-      // The line feed after 4095 bytes is a piece of its own.
-      {"lf-piece", a4095 + "\n", {}, "\n", text("\n"), 0},
-      {"second-piece", a4095 + "b\n", {}, "b", text("b\n"), 0},
-      {"spanning", a4095 + "b\n", {}, "ab", "", 0},
-      {"one-line-two-matches", a4095 + "ab\n", {"2"}, "a", text("ab\n"), 0},
-      {"inverted-pieces", a4095 + "b\n", {"0"}, "b", a4095, 0},
-      {"exactly-4095", std::string(4094, 'a') + "\nb\n", {"2"}, "", text("b\n"), 0},
+      {"all", log, {}, "ERROR",
+       text(long_line + "last ERROR\n" + std::string("ab\0cd ERROR\n", 12)), 0},
+      {"inverted", log, {"0"}, "ERROR", text("first line\nnext\n"), 0},
+      {"second", log, {"2"}, "ERROR", text("last ERROR\n"), 0},
+      {"first", log, {"1"}, "ERROR", text(long_line), 0},
+      // A keyword across byte 4095 of its line.
+      {"across-4095", a4095 + "b\n", {}, "ab", text(a4095 + "b\n"), 0},
+      {"lf-after-4095", a4095 + "\nb\n", {"2"}, "", text("b\n"), 0},
+      // One line with two matches is one match.
+      {"one-line-two-matches", a4095 + "ab\nb\n", {"2"}, "b", text("b\n"), 0},
+      {"many-blocks", std::string(600000, 'q') + "K" + std::string(600000, 'r') + "\nK\n", {"1"},
+       "K", text(std::string(600000, 'q') + "K" + std::string(600000, 'r') + "\n"), 0},
   });
 }
 
@@ -359,36 +390,32 @@ TEST(LinesiftUtf16, LinesComeOutByteForByteBehindFFFE) {
       // An odd last byte is a unit with high byte 0, and is written that way.
       {"odd-length", bom + utf16(u"ab") + "x", {}, "x", bom + utf16(u"abx"), 0},
       {"odd-lf", bom + utf16(u"ab") + "\n", {}, "a", bom + utf16(u"ab\n"), 0},
+      // A zero unit is text: searched, and written with its line.
       {"zero-unit",
-       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\n"),
-       {},
-       "a",
-       bom + utf16(u"ab"),
-       0},
-      {"zero-unit-hides",
-       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\n"),
+       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\nq\n"),
        {},
        "x",
-       bom,
+       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\n"),
        0},
-      // The empty keyword selects the lines whose text is not empty.
+      // The empty keyword selects the lines whose text is not empty: all but a U+FEFF alone.
       {"empty-keyword",
-       bom + utf16(u"a\n") + std::string(2, '\0') + utf16(u"\nb"),
+       bom + utf16(u"a\n") + std::string(2, '\0') + utf16(u"\nb\n\uFEFF"),
        {},
        "",
-       bom + utf16(u"a\nb"),
+       bom + utf16(u"a\n") + std::string(2, '\0') + utf16(u"\nb\n"),
        0},
       // Bytes 41 00 stand at an odd offset only (units 4130 3000): no match.
       {"odd-offset", bom + std::string("\x30\x41\x00\x30\n\x00", 6), {"1"}, "A", bom, 1},
   });
 }
 
-TEST(LinesiftUtf16, LongLinesAreCutInto2047UnitPieces) {
+TEST(LinesiftUtf16, LongLinesAreWrittenWhole) {
   const std::u16string a2047(2047, u'a');
+  const std::u16string long_line = a2047 + u"b\uFEFF" + std::u16string(5000, u'c') + u"\n";
   expect_cases({
-      {"second-piece", bom + utf16(a2047 + u"b\n"), {}, "b", bom + utf16(u"b\n"), 0},
-      {"spanning", bom + utf16(a2047 + u"b\n"), {}, "ab", bom, 0},
-      {"lf-piece", bom + utf16(a2047 + u"\n"), {"2"}, "", bom + utf16(u"\n"), 0},
+      {"across-2047", bom + utf16(long_line + u"d\n"), {}, "ab", bom + utf16(long_line), 0},
+      {"inverted", bom + utf16(long_line + u"d\n"), {"0"}, "d", bom + utf16(long_line), 0},
+      {"lf-after-2047", bom + utf16(a2047 + u"\nz\n"), {"2"}, "", bom + utf16(u"z\n"), 0},
   });
 }
 
@@ -405,7 +432,7 @@ TEST(LinesiftUtf16, KeywordsConvertFromTheLocale) {
   const std::string long_path =
       support::fixture("long-keyword.log", bom + utf16(u"x\n" + long_line + u"\n"));
   const auto l = sift({std::string(1000, 'k'), long_path, "1"});
-  EXPECT_EQ(l.out, bom + utf16(long_line.substr(0, 2047)));
+  EXPECT_EQ(l.out, bom + utf16(long_line + u"\n"));
   EXPECT_EQ(l.status, 0);
 }
 
@@ -537,6 +564,43 @@ TEST(LinesiftStreams, LinesFromAWaitingInputComeOutBeforeItEnds) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A whole line among the first two bytes (those read to look for FF FE) is selected and written
+// before linesift waits for more: with num 1 it answers and ends while the writer is still there.
+TEST(LinesiftStreams, ALineInTheFirstTwoBytesIsAnsweredAtOnce) {
+  const std::string fifo = support::temp_dir() + "/first-bytes-fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  support::Options options;
+  options.stdin_path = fifo;
+  options.stdout_path = support::temp_dir() + "/first-bytes.out";
+  // Opened for reading and writing, which does not wait for the other end: the program's
+  // standard input then opens at once.
+  const int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const pid_t pid = support::start(support::linesift_path(), {"K", "-", "1"}, options);
+  ASSERT_EQ(write(fd, "K\n", 2), 2);
+  const auto r = support::finish(pid, 20000);  // the writer has not closed its end
+  close(fd);
+  EXPECT_EQ(support::read_file(options.stdout_path), text("K\n"));
+  EXPECT_EQ(r.status, 0);
+}
+
+// Standard output closed and standard input open for reading and writing on the log: the log
+// must not take the place of standard output, or the selected lines would be appended to it.
+TEST(LinesiftStreams, NothingOpenedTakesTheStandardDescriptors) {
+  if (support::windows_build()) GTEST_SKIP() << "closes descriptor 1 through a POSIX shell";
+  const std::string log = "ERR one\nok\n";
+  const std::string path = support::fixture("own-input.log", log);
+  for (const char* input : {"-", "/dev/stdin"}) {
+    const auto r = support::run(
+        "sh", {"-c", "exec $TEST_RUNNER \"$0\" ERR \"$2\" <>\"$1\" >&-", support::linesift_path(),
+               path, input},
+        {.host = true});
+    EXPECT_EQ(r.status, 4) << input;
+    EXPECT_EQ(r.err, "linesift: cannot write to standard output: Bad file descriptor\n") << input;
+    EXPECT_EQ(support::read_file(path), log) << input;
+  }
+}
+
 TEST(LinesiftStreams, LargeOutputIntoAPipeArrivesWhole) {
   if (support::windows_build()) GTEST_SKIP() << "FIFOs are POSIX";
   // Input of several blocks, read ahead; half its lines go into a pipe that is read in small
@@ -659,12 +723,13 @@ TEST(LinesiftFaults, AFifoWhoseWriterStopsMidLine) {
 
 TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
   const std::string path = support::fixture("huge-key.log", std::string(200000, 'k') + "\n");
-  // Longer than any piece. A Windows command line holds at most 32,767 characters.
+  // Longer than a block of the smallest size. A Windows command line holds at most 32,767
+  // characters.
   const std::string huge(support::windows_build() ? 30000 : 100000, 'k');
   auto r = sift({huge, path});
-  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.out == text(std::string(200000, 'k') + "\n")) << r.out.size();
   EXPECT_EQ(r.status, 0);
-  r = sift({huge, path, "1"});
+  r = sift({huge + "q", path, "1"});
   EXPECT_EQ(r.status, 1);
   if (!support::runs_directly() || support::sanitized_build()) return;
   // Under a tight address-space limit the file is still read whole, on one thread.
@@ -681,54 +746,43 @@ TEST(LinesiftFaults, HugeKeywordAndTightMemory) {
   EXPECT_TRUE(r.out == log);
 }
 
-// The selection rules applied line by line, as the program must behave: the model
-// against which randomly made files are checked, over block and piece boundaries.
-std::string model_bytes(std::string file, const std::string& key, std::int32_t counter) {
-  if (support::windows_build()) {  // a text stream reads CR LF as LF
-    for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos;) file.erase(at, 1);
-  }
-  const bool inverted = counter == 0;
-  std::string out;
-  for (std::size_t pos = 0; pos < file.size();) {
-    std::size_t end = std::min(pos + 4095, file.size());
-    const std::size_t lf = file.find('\n', pos);
-    if (lf != std::string::npos && lf < end) end = lf + 1;
-    const std::string piece = file.substr(pos, end - pos);
-    const std::string line_text = piece.substr(0, piece.find('\0'));
-    const bool holds = line_text.find(key) != std::string::npos;
+// The selection rules applied line by line, as the program must behave: the model against
+// which randomly made files are checked, over block boundaries. A line runs up to and
+// including its line feed; num is empty (every match), 0 (inverted) or the n-th match.
+template <class Text>
+Text model_select(const Text& units, const Text& key, const std::string& num) {
+  const long n = num.empty() ? -1 : std::stol(num);
+  Text out;
+  long seen = 0;
+  for (std::size_t pos = 0; pos < units.size();) {
+    const std::size_t lf = units.find(typename Text::value_type('\n'), pos);
+    const std::size_t end = lf == Text::npos ? units.size() : lf + 1;
+    Text line = units.substr(pos, end - pos);
     pos = end;
-    if (inverted) {
-      if (!holds) out += line_text;
-    } else if (holds && counter > 0) {
-      if (--counter == 0) return out + line_text;
-      if (counter == 2147483646) out += line_text, counter = 2147483647;
+    if (sizeof(typename Text::value_type) == 2 && line[0] == 0xFEFF) line.erase(0, 1);
+    const bool holds = sizeof(typename Text::value_type) == 2 && key.empty()
+                           ? !line.empty()
+                           : line.find(key) != Text::npos;
+    if (n == 0) {
+      if (!holds) out += line;
+    } else if (holds && (n < 0 || ++seen == n)) {
+      out += line;
+      if (n > 0) break;
     }
   }
   return out;
 }
 
-std::string model_utf16(const std::u16string& units, const std::u16string& key,
-                        std::int32_t counter) {
-  const bool inverted = counter == 0;
-  std::u16string out;
-  for (std::size_t pos = 0; pos < units.size();) {
-    std::size_t end = std::min(pos + 2047, units.size());
-    const std::size_t lf = units.find(u'\n', pos);
-    if (lf != std::u16string::npos && lf < end) end = lf + 1;
-    std::u16string piece = units.substr(pos, end - pos);
-    pos = end;
-    if (piece[0] == 0xFEFF) piece.erase(0, 1);
-    const std::u16string line_text = piece.substr(0, piece.find(u'\0'));
-    const bool holds =
-        key.empty() ? !line_text.empty() : line_text.find(key) != std::u16string::npos;
-    if (inverted) {
-      if (!holds) out += line_text;
-    } else if (holds && counter > 0) {
-      if (--counter == 0) return utf16(out + line_text);
-      if (counter == 2147483646) out += line_text, counter = 2147483647;
-    }
+std::string model_bytes(std::string file, const std::string& key, const std::string& num) {
+  if (support::windows_build()) {  // a text stream reads CR LF as LF
+    for (std::size_t at = 0; (at = file.find("\r\n", at)) != std::string::npos;) file.erase(at, 1);
   }
-  return utf16(out);
+  return model_select(file, key, num);
+}
+
+std::string model_utf16(const std::u16string& units, const std::u16string& key,
+                        const std::string& num) {
+  return utf16(model_select(units, key, num));
 }
 
 TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
@@ -744,8 +798,10 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
     }
     const std::string path = support::fixture("model.log", file);
     for (const char* key : {"ab", "k", "kab\n", ""}) {
-      for (std::int32_t num : {2147483647, 0, 3, 5000}) {
-        const auto r = sift({key, path, std::to_string(num)});
+      for (const std::string num : {"", "0", "3", "5000"}) {
+        std::vector<std::string> args{key, path};
+        if (!num.empty()) args.push_back(num);
+        const auto r = sift(args);
         ASSERT_EQ(r.out, support::as_written(model_bytes(file, key, num)))
             << round << " " << key << " " << num << " status " << r.status << " " << r.err;
       }
@@ -762,8 +818,10 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
     const std::string path = support::fixture("model16.log", bom + utf16(units));
     for (const char* key : {"k", "ka", ""}) {
       const std::u16string key16(key, key + std::string_view(key).size());
-      for (std::int32_t num : {2147483647, 0, 7}) {
-        const auto r = sift({key, path, std::to_string(num)});
+      for (const std::string num : {"", "0", "7"}) {
+        std::vector<std::string> args{key, path};
+        if (!num.empty()) args.push_back(num);
+        const auto r = sift(args);
         ASSERT_EQ(r.out, bom + model_utf16(units, key16, num))
             << round << " " << key << " " << num << " status " << r.status << " " << r.err;
       }
@@ -794,8 +852,10 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
     file.replace(edge(4) - 3000, 6000, std::string(6000, 'k'));
     const std::string path = support::fixture("ahead.log", file);
     for (const char* key : {"k", "b\r"}) {
-      for (std::int32_t num : {2147483647, 0, 1000}) {
-        const auto r = sift({key, path, std::to_string(num)});
+      for (const std::string num : {"", "0", "1000"}) {
+        std::vector<std::string> args{key, path};
+        if (!num.empty()) args.push_back(num);
+        const auto r = sift(args);
         const std::string want = support::as_written(model_bytes(file, key, num));
         EXPECT_TRUE(r.out == want) << size << " " << key << " " << num << ": " << r.out.size()
                                    << " bytes, expected " << want.size() << "; " << r.err;
@@ -814,8 +874,10 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
   const std::string path = support::fixture("ahead16.log", bom + utf16(units));
   for (const char* key : {"k", "ka"}) {
     const std::u16string key16(key, key + std::string_view(key).size());
-    for (std::int32_t num : {2147483647, 0}) {
-      const auto r = sift({key, path, std::to_string(num)});
+    for (const std::string num : {"", "0"}) {
+      std::vector<std::string> args{key, path};
+      if (!num.empty()) args.push_back(num);
+      const auto r = sift(args);
       const std::string want = bom + model_utf16(units, key16, num);
       EXPECT_TRUE(r.out == want) << key << " " << num << ": " << r.out.size() << " bytes, expected "
                                  << want.size() << "; " << r.err;
@@ -842,12 +904,12 @@ TEST(LinesiftFaults, LinesSelectedBeforeAReadErrorAreWritten) {
     args.insert(args.end(), {support::linesift_path(), "line 1", path});
     if (*num) args.push_back(num);
     const auto r = support::run("taskset", args, {.host = true});
-    const std::int32_t counter = *num ? std::stoi(num) : 2147483647;
-    EXPECT_TRUE(r.out == model_bytes(read_before, "line 1", counter))
+    const bool counting = *num && std::stoi(num) > 0;
+    EXPECT_TRUE(r.out == model_bytes(read_before, "line 1", num))
         << "num '" << num << "': " << r.out.size() << " bytes";
-    EXPECT_EQ(r.status, *num && counter > 0 ? 0 : 4) << num;
+    EXPECT_EQ(r.status, counting ? 0 : 4) << num;
     EXPECT_EQ(r.err,
-              *num && counter > 0 ? "" : "linesift: cannot read " + path + ": Input/output error\n");
+              counting ? "" : "linesift: cannot read " + path + ": Input/output error\n");
   }
 }
 
