@@ -18,14 +18,17 @@ inline constexpr std::string_view usage =
 inline constexpr std::string_view description =
     "\n"
     "Writes the lines of a file that contain the keyword: all of them; with num, only\n"
-    "the num-th of them; with num 0, the lines without it. A path of - reads standard\n"
-    "input. Byte text is matched byte for byte; under a double-byte code page only at\n"
-    "the start of a character. A file that starts with FF FE is read as UTF-16LE and\n"
-    "answered in UTF-16LE behind FF FE.\n"
+    "the num-th of them; with num 0, the lines without it. num is a whole number (a\n"
+    "negative one selects nothing). A path of - reads standard input.\n"
+    "A line runs up to and including its line feed, whatever its length; zero bytes\n"
+    "are text. Each selected line is written whole. From a pipe the longest line that\n"
+    "has to be held stays in memory. Byte text is matched byte for byte; under a\n"
+    "double-byte code page only at the start of a character. A file that starts with\n"
+    "FF FE is read as UTF-16LE and answered in UTF-16LE behind FF FE.\n"
     "\n"
     "Exit status: 0 done (with num: the num-th line was written), 1 fewer than num\n"
     "matching lines, 2 wrong arguments, 3 the file cannot be opened, 4 a read or write\n"
-    "error. linesift --version prints the version.\n";
+    "error, or no memory for a line. linesift --version prints the version.\n";
 
 void write_message(Sink sink, std::string_view message);
 // The usage lines and a line naming a num that is no whole number.

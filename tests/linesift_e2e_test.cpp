@@ -190,9 +190,11 @@ TEST(LinesiftSelection, ANumThatIsNoNumberIsAUsageError) {
   for (const std::string num : {"-c", "\xEF\xBC\x92", "", "3x", "abc", "+-1", "1 2", " "}) {
     for (const std::string& file : {path, support::temp_dir() + "/no-such.log"}) {
       const auto r = sift({"x", file, num});
+      // The Windows build names it in the code page, 932 under Wine's Japanese locale.
+      const std::string shown = support::windows_build() && num == "\xEF\xBC\x92" ? "\x82\x51" : num;
       EXPECT_EQ(r.status, 2) << num;
       EXPECT_EQ(r.out + r.err,
-                text(usage) + text("linesift: num is not a whole number: " + num + "\n"))
+                text(usage) + text("linesift: num is not a whole number: " + shown + "\n"))
           << num;
     }
   }
