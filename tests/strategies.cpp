@@ -128,7 +128,9 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
               strategy.pipe);
   reads.growth = &growth;
   reads.path = source.path;
-  options.reads = {growing_read, growing_read_at, &reads};
+  // A pipe is fed the grown file as it is: there is no file on a disk to append to (the
+  // path names the pipe, and appending to it would feed the appended bytes twice).
+  if (!strategy.pipe) options.reads = {growing_read, growing_read_at, &reads};
 }
 
 model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
