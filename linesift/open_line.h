@@ -99,10 +99,11 @@ bool open_line_at(OpenLine<Unit>& open, const Keyword<Unit>& key, std::uint64_t 
 }
 
 // Whether the line in hand holds a match that begins a character and ends in [begin, end),
-// the rest of it or of its part in the run in hand.
-template <class Unit>
+// the rest of it or of its part in the run in hand. find(from, to) is the first match in
+// [from, to), asked for positions that only move forward.
+template <class Unit, class Find>
 bool open_line_holds(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit* begin,
-                     const Unit* end) {
+                     const Unit* end, Find find) {
   const std::size_t key_units = key.units.size();
   if (key_units == 0) return true;
   // Matches that begin in the window: searched over the window and the first units after it.
@@ -121,7 +122,7 @@ bool open_line_holds(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit*
   }
   open.window.resize(window_units);
   for (const Unit* pos = begin; !found && pos < end;) {
-    const Unit* hit = text::find_key(pos, end, key.plan);
+    const Unit* hit = find(pos, end);
     if (!hit) break;
     found = begins_character(key, begin, hit, open.end_odd);
     pos = hit + 1;

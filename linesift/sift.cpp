@@ -1,5 +1,6 @@
 #include "linesift/sift.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -88,17 +89,24 @@ Scan decide_open_line(Sifting<Unit>& s, bool holds, const Unit* begin, const Uni
 // The run in hand goes on with the line in hand: its part up to the line feed, or all of the
 // run. after is where the lines that begin in the run start.
 template <class Unit>
-Scan go_on_with_open_line(Sifting<Unit>& s, const Unit* begin, const Unit* limit, bool last,
+Scan go_on_with_open_line(Sifting<Unit>& s, const reader::PieceRun& run,
+                          reader::NotedMatches<Unit>& noted, const Unit* begin, const Unit* limit,
                           const Unit*& after) {
   OpenLine<Unit>& open = s.open;
-  const Unit* lf = text::find_unit(begin, limit, Unit{'\n'});
+  // A run that is all one line holds no line feed: it need not be searched for one.
+  const bool all_one_line = run.open_line == run.begin && !run.last;
+  const Unit* lf = all_one_line ? nullptr : text::find_unit(begin, limit, Unit{'\n'});
   const Unit* end = lf ? lf + 1 : limit;
-  const bool ends = lf || last;
+  const bool ends = lf || run.last;
   after = end;
   if (open.state == OpenState::writing) {
     put_units(s.output, begin, end);
   } else if (open.state == OpenState::undecided) {
-    const bool holds = open_line_holds(open, s.key, begin, end);
+    const bool holds = open_line_holds(open, s.key, begin, end, [&](const Unit* a, const Unit* b) {
+      return reader::next_match(noted, a, b, [&s](const Unit* from, const Unit* to) {
+        return text::find_key(from, to, s.key.plan);
+      });
+    });
     if (holds || ends) {
       if (decide_open_line(s, holds, begin, end) == Scan::stop) return Scan::stop;
     } else if (!extend_open_line(open, s.key, begin, end, !reader::can_read_again(s.input))) {
@@ -111,14 +119,19 @@ Scan go_on_with_open_line(Sifting<Unit>& s, const Unit* begin, const Unit* limit
   return stop || s.output.failed ? Scan::stop : Scan::more;
 }
 
+// A position of the run, in units.
+template <class Unit>
+const Unit* units_of(const Unit* run_begin, const reader::PieceRun& run, const char* at) {
+  return run_begin + (at - run.begin) / sizeof(Unit);
+}
+
 // Runs the selection over the lines that begin in [from, limit), from a line start. A line
 // that the run ends inside of is left open for the next run, decided where it holds the
 // keyword already.
 template <class Unit>
-Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* run_begin,
-                const Unit* from, const Unit* limit) {
+Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatches<Unit>& noted,
+                const Unit* run_begin, const Unit* from, const Unit* limit) {
   const std::size_t key_units = s.key.units.size();
-  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, key_units);
   auto search = [&s](const Unit* a, const Unit* b) { return text::find_key(a, b, s.key.plan); };
   const bool inverted_selection = inverted(s.selection);
   LineFinder<Unit> lines{limit, from, from};
@@ -153,11 +166,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* run_b
     if (step == Step::write_and_stop || s.output.failed) return Scan::stop;
   }
   // The last line, where the run ends inside it, goes on in the next run.
-  const Unit* open_begin = limit;
-  if (!run.last && limit > from && limit[-1] != Unit{'\n'}) {
-    const Unit* lf = text::rfind_unit(from, limit, Unit{'\n'});
-    open_begin = lf ? lf + 1 : from;
-  }
+  const Unit* open_begin = std::max(from, units_of<Unit>(run_begin, run, run.open_line));
   if (inverted_selection) put_lines(s.output, unwritten, open_begin);
   if (open_begin < limit) {
     const Unit* text_begin = text_begin_of(open_begin, limit);
@@ -173,12 +182,14 @@ template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
+  // The matches that the block step noted serve the line in hand and the lines after it.
+  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, s.key.units.size());
   const Unit* from = begin;
   if (s.open.state != OpenState::none &&
-      go_on_with_open_line(s, begin, limit, run.last, from) == Scan::stop)
+      go_on_with_open_line(s, run, noted, begin, limit, from) == Scan::stop)
     return Scan::stop;
   if (from == limit) return Scan::more;
-  return scan_lines(s, run, begin, from, limit);
+  return scan_lines(s, run, noted, begin, from, limit);
 }
 
 // Selects lines from the runs that input hands out, to the end of the data or the N-th match.

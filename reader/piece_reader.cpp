@@ -139,13 +139,15 @@ void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool
   if (at_end && text::finish_text(state)) block.start[size++] = '\r';
 }
 
-const char* complete_end(const PieceShape& shape, const char* begin, const char* end,
-                         bool cr_lf_kept) {
-  if (shape.unit_bytes == 1) return complete_pieces_end(begin, end, shape.piece_units, cr_lf_kept);
+CompletePieces<char> complete_end(const PieceShape& shape, const char* begin, const char* end,
+                                  bool cr_lf_kept) {
+  if (shape.unit_bytes == 1) return complete_pieces(begin, end, shape.piece_units, cr_lf_kept);
   const auto* units = reinterpret_cast<const char16_t*>(begin);
   const auto* units_end = units + static_cast<std::size_t>(end - begin) / 2;
-  return reinterpret_cast<const char*>(
-      complete_pieces_end(units, units_end, shape.piece_units, false));
+  const CompletePieces<char16_t> complete =
+      complete_pieces(units, units_end, shape.piece_units, false);
+  return {reinterpret_cast<const char*>(complete.limit),
+          reinterpret_cast<const char*>(complete.line_begin)};
 }
 
 // The complete pieces of the carried tail, as a run of their own, without a read: the bytes
@@ -155,9 +157,12 @@ bool hand_out_tail(PieceReader& reader, PieceRun& run) {
   const char* begin = reader.carried_tail;
   const char* end = begin + reader.carried_bytes;
   if (reader.data_ends_after_tail || begin == end) return false;
-  const char* limit = complete_end(reader.shape, begin, end, reader.options.cr_lf_kept);
+  const CompletePieces<char> complete =
+      complete_end(reader.shape, begin, end, reader.options.cr_lf_kept);
+  const char* limit = complete.limit;
   if (limit == begin) return false;
-  run = {begin, limit, false, begin, begin, {}, begin, begin, 0, reader.tail_offset};
+  run = {begin, limit, false, begin, begin, {}, begin, begin, 0, reader.tail_offset,
+         complete.line_begin < limit ? complete.line_begin : limit};
   reader.tail_offset += static_cast<std::uint64_t>(limit - begin);
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
@@ -261,8 +266,10 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 
   const char* end = block.start + size;
-  const char* limit =
-      at_end ? end : complete_end(reader.shape, block.start, end, reader.options.cr_lf_kept);
+  const CompletePieces<char> complete =
+      at_end ? CompletePieces<char>{end, end}
+             : complete_end(reader.shape, block.start, end, reader.options.cr_lf_kept);
+  const char* limit = complete.limit;
   const char* read_from = block.start + block.tail_bytes;
   const StepNotes& notes = block.notes;
   run = {block.start,
@@ -274,7 +281,8 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
          read_from + notes.counted_from,
          read_from + notes.counted_to,
          notes.counted,
-         reader.tail_offset};
+         reader.tail_offset,
+         complete.line_begin < limit ? complete.line_begin : limit};
   reader.tail_offset += static_cast<std::uint64_t>(limit - block.start);
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);

@@ -62,7 +62,9 @@ enum class ReadStatus { pieces, end, failed };
 // UTF-16) at an even address. It ends at a line end or, inside a long line, at a piece's end;
 // the next run goes on from there. At the last run, end is the end of the data, an odd last
 // byte of UTF-16 completed by a zero byte. offset is where begin stands in the file, where the
-// file can be read again (can_read_again).
+// file can be read again (can_read_again). open_line is where the line that the run ends
+// inside of begins (begin itself where the run holds no line feed), or end where the run
+// ends at a line end.
 // What the block step noted on the bytes just read, which follow the carried tail: of the
 // positions in [searched_begin, searched_end), only searched_begin + noted[i] need a look, and
 // [counted_begin, counted_end) holds `counted` of what the step counts. Both ranges are empty
@@ -78,6 +80,7 @@ struct PieceRun {
   const char* counted_end;
   std::int64_t counted;
   std::uint64_t offset;
+  const char* open_line;
 };
 
 struct PieceReader {

@@ -16,18 +16,32 @@
 
 namespace reader {
 
-// [begin, end) a range starting at a piece start: the end of its complete pieces, those that
-// end in a line feed or are piece_units long. What follows is a piece still being read; with
-// cr_lf_kept, so is a last piece that ends in a CR, whose LF may come next.
+// [begin, end) a range starting at a piece start: the end of its complete pieces (limit),
+// those that end in a line feed or are piece_units long, and where the line that holds limit
+// begins (line_begin: after the last line feed before limit). What follows limit is a piece
+// still being read; with cr_lf_kept, so is a last piece that ends in a CR, whose LF may come
+// next.
 template <class Unit>
-const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units,
-                                bool cr_lf_kept) {
+struct CompletePieces {
+  const Unit* limit;
+  const Unit* line_begin;
+};
+
+template <class Unit>
+CompletePieces<Unit> complete_pieces(const Unit* begin, const Unit* end, std::size_t piece_units,
+                                     bool cr_lf_kept) {
   const Unit* lf = text::rfind_unit(begin, end, Unit{'\n'});
   const Unit* tail = lf ? lf + 1 : begin;
   const Unit* complete = tail + static_cast<std::size_t>(end - tail) / piece_units * piece_units;
   if (cr_lf_kept && complete > tail && complete == end && complete[-1] == Unit{'\r'})
     complete -= piece_units;
-  return complete;
+  return {complete, tail};
+}
+
+template <class Unit>
+const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units,
+                                bool cr_lf_kept) {
+  return complete_pieces(begin, end, piece_units, cr_lf_kept).limit;
 }
 
 // One piece: [begin, end) as read, [text_begin, text_end) what is searched and written.
