@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fwrite(linesift::usage.data(), 1, linesift::usage.size(), stdout);
+    std::fputs(linesift::usage, stdout);
     std::fwrite(linesift::description.data(), 1, linesift::description.size(), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
   }

@@ -40,9 +40,11 @@ TEST(Version, OnlyAsTheSoleArgument) {
   for (const VersionCase& c : cases) {
     const auto r =
         support::run(c.hitjump ? support::hitjump_path() : support::linesift_path(), c.args);
-    EXPECT_EQ(r.out, text(c.out)) << c.name;
+    // The usage of a wrong call is a message; the rest is output.
+    const bool on_stdout = c.status != 2 || support::messages_on_stdout();
+    EXPECT_EQ(on_stdout ? r.out : r.err, text(c.out)) << c.name;
+    EXPECT_EQ(on_stdout ? r.err : r.out, "") << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
   }
 }
 
@@ -61,7 +63,7 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   EXPECT_EQ(r.out, text("see --help\n"));
   EXPECT_EQ(r.status, 0);
   r = support::run(support::linesift_path(), {"-h"});
-  EXPECT_EQ(r.out, text(linesift_usage));
+  EXPECT_EQ(support::messages(r), text(linesift_usage));
   EXPECT_EQ(r.status, 2);
 }
 
