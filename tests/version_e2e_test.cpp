@@ -67,13 +67,19 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   EXPECT_EQ(r.status, 2);
 }
 
-TEST(Version, AFailedWriteIsStatusOne) {
-  for (const std::string& program : {support::linesift_path(), support::hitjump_path()})
-    EXPECT_EQ(support::run(program, {"--version"}, {{}, "/dev/null", "/dev/full", ""}).status, 1)
-        << program;
-  EXPECT_EQ(
-      support::run(support::linesift_path(), {"--help"}, {{}, "/dev/null", "/dev/full", ""}).status,
-      1);
+// --help and --version that cannot be written end with the status of any other write error of
+// the program: 4 for linesift, 6 for hitjump.
+TEST(Version, AFailedWriteIsTheWriteErrorStatus) {
+  for (const char* option : {"--help", "--version"}) {
+    EXPECT_EQ(
+        support::run(support::linesift_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
+        4)
+        << option;
+    EXPECT_EQ(
+        support::run(support::hitjump_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
+        6)
+        << option;
+  }
 }
 
 }  // namespace
