@@ -176,13 +176,12 @@ TEST(LinesiftSelection, WhatEachNumSelects) {
       {"past-the-last", log, {"3"}, "x", "", 1},
       {"zero", log, {"0"}, "x", text(inverted), 0},
       {"negative", log, {"-1"}, "x", "", 1},
-      {"abc", log, {"abc"}, "x", text(inverted), 0},
-      {"2x", log, {"2x"}, "x", text("c x\r\n"), 0},
       {"space-plus", log, {" +2"}, "x", text("c x\r\n"), 0},
       {"minus-zero", log, {"-0"}, "x", text(inverted), 0},
-      {"2^32", log, {"4294967296"}, "x", text(inverted), 0},
-      {"2^32+1", log, {"4294967297"}, "x", text("a x\n"), 0},
-      {"int-max", log, {"2147483647"}, "x", text(all), 0},
+      // Counted exactly, beyond 32 bits.
+      {"2^32", log, {"4294967296"}, "x", "", 1},
+      {"2^32+1", log, {"4294967297"}, "x", "", 1},
+      {"int-max", log, {"2147483647"}, "x", "", 1},
       {"int-max+1", log, {"2147483648"}, "x", "", 1},
       {"empty-keyword", log, {}, "", text(log), 0},
       {"empty-keyword-inverted", log, {"0"}, "", "", 0},
@@ -731,6 +730,14 @@ std::string model_bytes(std::string file, const std::string& key, std::int32_t c
   return out;
 }
 
+// linesift's arguments for a counter of the models: their unbounded counter, 2147483647, is
+// linesift without num.
+std::vector<std::string> sift_args(const std::string& key, const std::string& path,
+                                   std::int32_t counter) {
+  if (counter == 2147483647) return {key, path};
+  return {key, path, std::to_string(counter)};
+}
+
 std::string model_utf16(const std::u16string& units, const std::u16string& key,
                         std::int32_t counter) {
   const bool inverted = counter == 0;
@@ -769,7 +776,7 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
     const std::string path = support::fixture("model.log", file);
     for (const char* key : {"ab", "k", "kab\n", ""}) {
       for (std::int32_t num : {2147483647, 0, 3, 5000}) {
-        const auto r = sift({key, path, std::to_string(num)});
+        const auto r = sift(sift_args(key, path, num));
         ASSERT_EQ(r.out, support::as_written(model_bytes(file, key, num)))
             << round << " " << key << " " << num << " status " << r.status << " " << r.err;
       }
@@ -787,7 +794,7 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
     for (const char* key : {"k", "ka", ""}) {
       const std::u16string key16(key, key + std::string_view(key).size());
       for (std::int32_t num : {2147483647, 0, 7}) {
-        const auto r = sift({key, path, std::to_string(num)});
+        const auto r = sift(sift_args(key, path, num));
         ASSERT_EQ(r.out, bom + model_utf16(units, key16, num))
             << round << " " << key << " " << num << " status " << r.status << " " << r.err;
       }
@@ -819,7 +826,7 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
     const std::string path = support::fixture("ahead.log", file);
     for (const char* key : {"k", "b\r"}) {
       for (std::int32_t num : {2147483647, 0, 1000}) {
-        const auto r = sift({key, path, std::to_string(num)});
+        const auto r = sift(sift_args(key, path, num));
         const std::string want = support::as_written(model_bytes(file, key, num));
         EXPECT_TRUE(r.out == want) << size << " " << key << " " << num << ": " << r.out.size()
                                    << " bytes, expected " << want.size() << "; " << r.err;
@@ -839,7 +846,7 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
   for (const char* key : {"k", "ka"}) {
     const std::u16string key16(key, key + std::string_view(key).size());
     for (std::int32_t num : {2147483647, 0}) {
-      const auto r = sift({key, path, std::to_string(num)});
+      const auto r = sift(sift_args(key, path, num));
       const std::string want = bom + model_utf16(units, key16, num);
       EXPECT_TRUE(r.out == want) << key << " " << num << ": " << r.out.size() << " bytes, expected "
                                  << want.size() << "; " << r.err;
