@@ -12,11 +12,17 @@ set(LINESIFT_HITJUMP_MAINTAINER
   CACHE STRING "Maintainer named in the .deb")
 set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 
-# The manual pages in man/; a package made while one is missing goes without it.
+# The manual pages: man/ for Linux, man/windows/ for the Windows programs; a package made
+# while one is missing goes without it.
+if(WIN32)
+  set(man_folder ${CMAKE_SOURCE_DIR}/man/windows)
+else()
+  set(man_folder ${CMAKE_SOURCE_DIR}/man)
+endif()
 set(man_pages linesift hitjump)
 foreach(page IN LISTS man_pages)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/man/${page}.1)
-    message(WARNING "man/${page}.1 is missing: packages made now lack its manual page")
+  if(NOT EXISTS ${man_folder}/${page}.1)
+    message(WARNING "${man_folder}/${page}.1 is missing: packages made now lack its manual page")
     list(REMOVE_ITEM man_pages ${page})
   endif()
 endforeach()
@@ -36,10 +42,13 @@ endfunction()
 if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
-  # The Windows settings example: an .exe and its template, without a line end.
+  # The Windows settings example: an .exe and its template, without a line end. The sample
+  # logs, so that the README's examples run in the unpacked folder.
   install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
-  # The licence and the manual pages as text that Notepad shows as intended (CR LF, ASCII
-  # hyphens); the pages are formatted by the build machine's groff.
+  install(FILES examples/app.log examples/app-utf16.log DESTINATION examples)
+  # The licence and the manuals of the Windows programs as text that Notepad shows as intended
+  # in any code page (plain ASCII, CR LF); the manuals are formatted by the build machine's
+  # groff.
   set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE
@@ -53,7 +62,7 @@ if(WIN32)
     set(man_pages "")
   endif()
   foreach(page IN LISTS man_pages)
-    set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
+    set(source ${man_folder}/${page}.1)
     set(output ${CMAKE_BINARY_DIR}/man/${page}.txt)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${output} -DGROFF=${GROFF}
