@@ -1,8 +1,10 @@
 # Installation and packages, made with cpack in a build folder:
-# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, and
-#   README, sample settings, copyright and changelog in share/doc/linesift-hitjump/.
-# - Windows (the mingw-w64 build): a .zip with the two programs, the manual pages and the
-#   licence as text with CR LF line ends, the README and the sample settings in one folder.
+# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, the
+#   message catalogues in share/locale/ (cmake/translations.cmake), and README (gzipped),
+#   sample settings, copyright and changelog in share/doc/linesift-hitjump/.
+# - Windows (the mingw-w64 build): a .zip with the two programs, their manuals (man/windows/)
+#   and the licence as plain ASCII text with CR LF line ends, the README, the sample settings
+#   and the sample logs of the README's examples, in one folder.
 # Debian already has a package called logtools: the package is named after its programs.
 set(CPACK_PACKAGE_NAME linesift-hitjump)
 set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
@@ -87,9 +89,13 @@ else()
   string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
   string(REPLACE "\n" "\n " terms "${terms}")
   file(WRITE ${CMAKE_BINARY_DIR}/copyright "${copyright} ${terms}\n")
-  install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  # Manual pages and changelog compressed as Debian wants: gzip -9, without a time stamp.
+  # Manual pages, changelog and the README (documents over 4 KB) compressed as Debian wants:
+  # gzip -9, without a time stamp.
+  make_file(${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_SOURCE_DIR}/README.md
+    gzip -9nc ${CMAKE_SOURCE_DIR}/README.md)
+  install(FILES ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   foreach(page IN LISTS man_pages)
     set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
     make_file(${CMAKE_BINARY_DIR}/man/${page}.1.gz ${source} gzip -9nc ${source})
@@ -114,8 +120,13 @@ only the N-th of them, or every line without it. It reads byte text
 with FF FE.
 
 hitjump finds the first line of a file that holds a keyword and starts the
-editor command from hitjump.ini beside the program, with the path and the
-line number filled in.]])
+editor command from hitjump.ini, with the path and the line number filled
+in. hitjump.ini is the first of these that opens: beside the program
+(/usr/bin/hitjump.ini), the user's $XDG_CONFIG_HOME/hitjump/hitjump.ini
+(~/.config/hitjump/hitjump.ini) and /etc/hitjump.ini.
+
+Messages go to standard error, in Japanese under a Japanese locale (UTF-8,
+EUC-JP or Shift_JIS) and in English under any other.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
