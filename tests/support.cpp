@@ -155,22 +155,35 @@ std::string system_reason(int code, const std::vector<std::string>& env) {
     if (entry.starts_with("LC_ALL=")) name = entry.substr(7);
     if (entry.starts_with("LOCPATH=")) locpath = entry.substr(8);
   }
-  // newlocale reads LOCPATH, and the C library's translation LANGUAGE, from the environment,
-  // as the programs do; the programs run without LANGUAGE.
-  const char* old_locpath = std::getenv("LOCPATH");
-  const char* old_language = std::getenv("LANGUAGE");
-  const std::string kept_locpath = old_locpath ? old_locpath : "";
-  const std::string kept_language = old_language ? old_language : "";
-  if (locpath.empty()) unsetenv("LOCPATH");
-  else setenv("LOCPATH", locpath.c_str(), 1);
-  unsetenv("LANGUAGE");
-  const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
-  const std::string reason = locale ? strerror_l(code, locale) : "";
-  if (locale) freelocale(locale);
-  if (old_locpath) setenv("LOCPATH", kept_locpath.c_str(), 1);
-  else unsetenv("LOCPATH");
-  if (old_language) setenv("LANGUAGE", kept_language.c_str(), 1);
-  if (!locale) throw std::runtime_error("no locale " + name);
+  // Asked in a child process, in the environment the programs run in: newlocale reads LOCPATH
+  // from the environment (and keeps what it makes of it for good), the C library's
+  // translation LANGUAGE, which the programs run without.
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    if (locpath.empty()) unsetenv("LOCPATH");
+    else setenv("LOCPATH", locpath.c_str(), 1);
+    unsetenv("LANGUAGE");
+    const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+    if (!locale) _exit(1);
+    const char* reason = strerror_l(code, locale);
+    const bool written = write(pipe_ends[1], reason, std::strlen(reason)) ==
+                         static_cast<ssize_t>(std::strlen(reason));
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    reason.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("no reason in the locale " + name);
   return reason;
 }
 
