@@ -47,8 +47,7 @@ std::string cannot_start_message() {
 }
 
 std::string cannot_write_message(os::Error error) {
-  return text::fill_in(_("hitjump: cannot write to standard output: %s\n"),
-                       {os::describe(error)});
+  return text::fill_in(_("hitjump: cannot write to standard output: %s\n"), {os::describe(error)});
 }
 
 const char* out_of_memory_message() {

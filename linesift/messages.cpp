@@ -53,7 +53,8 @@ void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, 
 }
 
 void write_cannot_read(Sink sink, const char* path, os::Error error) {
-  write_message(sink, text::fill_in(_("linesift: cannot read %s: %s\n"), {path, os::describe(error)}));
+  write_message(sink,
+                text::fill_in(_("linesift: cannot read %s: %s\n"), {path, os::describe(error)}));
 }
 
 void write_cannot_write(Sink sink, os::Error error) {

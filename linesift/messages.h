@@ -15,9 +15,9 @@ namespace linesift {
 
 // The two usage lines: written for a wrong number of arguments (translated), and first by
 // --help (as they stand).
-inline constexpr char usage[] = N_(
-    "[usage] linesift (keyword) (path)\n"
-    "[usage] linesift (keyword) (path) (num)\n");
+inline constexpr char usage[] =
+    N_("[usage] linesift (keyword) (path)\n"
+       "[usage] linesift (keyword) (path) (num)\n");
 
 // What --help writes after the usage lines.
 inline constexpr std::string_view description =

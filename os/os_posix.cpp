@@ -227,7 +227,7 @@ std::string catalogue_folder() {
   const std::string installed = folder + "/" + LOGTOOLS_LOCALEDIR_FROM_BINDIR;
   struct stat st;
   return ::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? installed
-                                                                     : LOGTOOLS_LOCALEDIR;
+                                                                    : LOGTOOLS_LOCALEDIR;
 }
 
 }  // namespace

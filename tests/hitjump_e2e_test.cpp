@@ -35,8 +35,9 @@ std::string cannot_open(const std::string& path, const std::string& reason,
 bool ends_without_settings(const support::Result& r) {
   const std::string& messages = support::messages(r);
   return messages.ends_with(text("not found hitjump.ini\n")) &&
-         (support::messages_on_stdout() ? r.out == text("not found hitjump.ini\n")
-                                        : r.out.empty() && r.err.starts_with("hitjump: no hitjump.ini in "));
+         (support::messages_on_stdout()
+              ? r.out == text("not found hitjump.ini\n")
+              : r.out.empty() && r.err.starts_with("hitjump: no hitjump.ini in "));
 }
 
 // A folder with a copy of hitjump, an optional hitjump.ini and a recorder that writes its
@@ -374,7 +375,8 @@ TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
   // 없음.log: two Hangul syllables, each a '?' in code page 932.
   const std::string missing = dir + "\xEC\x97\x86\xEC\x9D\x8C.log";
   const auto r = jump(in, {missing + "#key"});
-  EXPECT_EQ(support::messages(r), cannot_open(missing, "No such file or directory", dir + "??.log"));
+  EXPECT_EQ(support::messages(r),
+            cannot_open(missing, "No such file or directory", dir + "??.log"));
   EXPECT_EQ(r.status, 3);
 }
 

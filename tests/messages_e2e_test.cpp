@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,9 @@ TEST(Messages, LinesiftInEachLanguage) {
         {"too many arguments", {"x", log, "1", "2"}, {"", usage, 2}},
         {"num no whole number",
          {"x", log, "abc"},
-         {"", usage + in(language, "linesift: num is not a whole number: abc\n",
-                         "linesift: num が整数ではありません: abc\n"),
+         {"",
+          usage + in(language, "linesift: num is not a whole number: abc\n",
+                     "linesift: num が整数ではありません: abc\n"),
           2}},
         {"missing file", {"x", missing}, {"", linesift_cannot_open(language, missing, ENOENT), 3}},
         {"directory", {"x", folder}, {"", linesift_cannot_open(language, folder, EISDIR), 3}},
@@ -169,8 +171,7 @@ TEST(Messages, HitjumpInEachLanguage) {
   };
   std::vector<Run> runs;
   for (const Language& language : languages_to_run(skipped)) {
-    const std::string usage =
-        in(language, hitjump_usage, "[使い方] hitjump パス#キーワード\n");
+    const std::string usage = in(language, hitjump_usage, "[使い方] hitjump パス#キーワード\n");
     auto cannot_open = [&](const std::string& path, int code) {
       if (support::windows_build()) return "not found " + path + "\n";
       return "hitjump: " + path + ": " + support::system_reason(code, language.env) + "\n";
@@ -201,13 +202,13 @@ TEST(Messages, HitjumpInEachLanguage) {
     };
     // qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen there.
     if (!support::under_qemu())
-      cases.push_back({"command that cannot start",
-                       cannot_start,
-                       {log + "#key"},
-                       {"/nonexistent/editor " + log + "\n",
-                        in(language, "cannot start the command\n", "コマンドを起動できません\n"),
-                        5},
-                       false});
+      cases.push_back(
+          {"command that cannot start",
+           cannot_start,
+           {log + "#key"},
+           {"/nonexistent/editor " + log + "\n",
+            in(language, "cannot start the command\n", "コマンドを起動できません\n"), 5},
+           false});
     // All at once: each run pauses 500 ms.
     for (const Case& c : cases)
       runs.push_back({language.name + ": " + c.name, c.expected,
@@ -227,30 +228,31 @@ TEST(Messages, HitjumpInEachLanguage) {
   if (skipped) GTEST_SKIP() << "no catalogues in this build (msgfmt): Japanese left out";
 }
 
-// Runs a program as a user without access to the files of this test run (nobody), where the
-// tests run as root; as it is otherwise. Empty when there is no such user or way to be it, or
-// when the program cannot be run as that user.
-std::vector<std::string> as_user_without_access() {
-  if (geteuid() != 0) return {};
-  if (!fs::exists("/usr/bin/setpriv")) return {"none"};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+// The command in front of a program that runs it as a user without access to a file of this
+// test run that its owner cannot read either: nobody (through setpriv) where the tests run as
+// root, nothing otherwise; no value where the tests run as root without setpriv.
+std::optional<std::vector<std::string>> as_user_without_access() {
+  if (geteuid() != 0) return std::vector<std::string>{};
+  if (!fs::exists("/usr/bin/setpriv")) return std::nullopt;
+  return std::vector<std::string>{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                  "--clear-groups", "--"};
 }
 
 // A file that exists but cannot be read, and the reason that the system gives.
 TEST(Messages, AFileThatCannotBeRead) {
   if (support::windows_build())
     GTEST_SKIP() << "file permissions are POSIX (Wine runs as the user it is)";
-  const std::vector<std::string> way = as_user_without_access();
-  if (way == std::vector<std::string>{"none"}) GTEST_SKIP() << "needs setpriv to run as nobody";
+  const std::optional<std::vector<std::string>> as_user = as_user_without_access();
+  if (!as_user) GTEST_SKIP() << "runs as root: needs setpriv to run the programs as nobody";
+  const std::vector<std::string>& way = *as_user;
   // Folders that the user can pass through: the files in them are what it cannot read.
-  if (!way.empty()) fs::permissions(support::temp_dir(), fs::perms::owner_all |
-                                                           fs::perms::group_exec |
-                                                           fs::perms::others_exec);
+  if (!way.empty())
+    fs::permissions(support::temp_dir(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   const std::string log = support::fixture("locked.log", "a x\n");
   fs::permissions(log, fs::perms::owner_read | fs::perms::owner_write);
   if (way.empty()) fs::permissions(log, fs::perms::none);
-  const std::string settings = "true %s\n";
-  const std::string hitjump = hitjump_in("msg-locked", &settings);
+  const std::string hitjump = hitjump_in("msg-locked", nullptr);
 
   auto run = [&](const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& env) {

@@ -164,8 +164,10 @@ std::string system_reason(int code, const std::vector<std::string>& env) {
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     close(pipe_ends[0]);
-    if (locpath.empty()) unsetenv("LOCPATH");
-    else setenv("LOCPATH", locpath.c_str(), 1);
+    if (locpath.empty())
+      unsetenv("LOCPATH");
+    else
+      setenv("LOCPATH", locpath.c_str(), 1);
     unsetenv("LANGUAGE");
     const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
     if (!locale) _exit(1);
@@ -224,7 +226,8 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   argv.insert(argv.end(), args.begin(), args.end());
 
   // The caller's locale (and the language list LANGUAGE) never reaches the native programs:
-  // they run in C.UTF-8 unless the test names a locale. An entry of the test's replaces an inherited one of the same name.
+  // they run in C.UTF-8 unless the test names a locale. An entry of the test's replaces an
+  // inherited one of the same name.
   std::vector<std::string> wanted = options.env;
   if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
   // Nor do the caller's settings: the user's settings folder is an empty one of the test
