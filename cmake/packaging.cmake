@@ -1,8 +1,10 @@
 # Installation and packages, made with cpack in a build folder:
-# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, and
-#   README, sample settings, copyright and changelog in share/doc/linesift-hitjump/.
-# - Windows (the mingw-w64 build): a .zip with the two programs, the manual pages and the
-#   licence as text with CR LF line ends, the README and the sample settings in one folder.
+# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, the
+#   message catalogues in share/locale/ (cmake/translations.cmake), and README (gzipped),
+#   sample settings, copyright and changelog in share/doc/linesift-hitjump/.
+# - Windows (the mingw-w64 build): a .zip with the two programs, their manuals (man/windows/)
+#   and the licence as plain ASCII text with CR LF line ends, the README, the sample settings
+#   and the sample logs of the README's examples, in one folder.
 # Debian already has a package called logtools: the package is named after its programs.
 set(CPACK_PACKAGE_NAME linesift-hitjump)
 set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
@@ -12,11 +14,17 @@ set(LINESIFT_HITJUMP_MAINTAINER
   CACHE STRING "Maintainer named in the .deb")
 set(debian ${CMAKE_CURRENT_LIST_DIR}/debian)
 
-# The manual pages in man/; a package made while one is missing goes without it.
+# The manual pages: man/ for Linux, man/windows/ for the Windows programs; a package made
+# while one is missing goes without it.
+if(WIN32)
+  set(man_folder ${CMAKE_SOURCE_DIR}/man/windows)
+else()
+  set(man_folder ${CMAKE_SOURCE_DIR}/man)
+endif()
 set(man_pages linesift hitjump)
 foreach(page IN LISTS man_pages)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/man/${page}.1)
-    message(WARNING "man/${page}.1 is missing: packages made now lack its manual page")
+  if(NOT EXISTS ${man_folder}/${page}.1)
+    message(WARNING "${man_folder}/${page}.1 is missing: packages made now lack its manual page")
     list(REMOVE_ITEM man_pages ${page})
   endif()
 endforeach()
@@ -36,10 +44,13 @@ endfunction()
 if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
-  # The Windows settings example: an .exe and its template, without a line end.
+  # The Windows settings example: an .exe and its template, without a line end. The sample
+  # logs, so that the README's examples run in the unpacked folder.
   install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
-  # The licence and the manual pages as text that Notepad shows as intended (CR LF, ASCII
-  # hyphens); the pages are formatted by the build machine's groff.
+  install(FILES examples/app.log examples/app-utf16.log DESTINATION examples)
+  # The licence and the manuals of the Windows programs as text that Notepad shows as intended
+  # in any code page (plain ASCII, CR LF); the manuals are formatted by the build machine's
+  # groff.
   set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/LICENSE.txt
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE
@@ -53,7 +64,7 @@ if(WIN32)
     set(man_pages "")
   endif()
   foreach(page IN LISTS man_pages)
-    set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
+    set(source ${man_folder}/${page}.1)
     set(output ${CMAKE_BINARY_DIR}/man/${page}.txt)
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${output} -DGROFF=${GROFF}
@@ -78,9 +89,13 @@ else()
   string(REGEX REPLACE "\n\n" "\n.\n" terms "${terms}")
   string(REPLACE "\n" "\n " terms "${terms}")
   file(WRITE ${CMAKE_BINARY_DIR}/copyright "${copyright} ${terms}\n")
-  install(FILES README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  # Manual pages and changelog compressed as Debian wants: gzip -9, without a time stamp.
+  # Manual pages, changelog and the README (documents over 4 KB) compressed as Debian wants:
+  # gzip -9, without a time stamp.
+  make_file(${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_SOURCE_DIR}/README.md
+    gzip -9nc ${CMAKE_SOURCE_DIR}/README.md)
+  install(FILES ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
   foreach(page IN LISTS man_pages)
     set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
     make_file(${CMAKE_BINARY_DIR}/man/${page}.1.gz ${source} gzip -9nc ${source})
@@ -105,8 +120,13 @@ only the N-th of them, or every line without it. It reads byte text
 with FF FE.
 
 hitjump finds the first line of a file that holds a keyword and starts the
-editor command from hitjump.ini beside the program, with the path and the
-line number filled in.]])
+editor command from hitjump.ini, with the path and the line number filled
+in. hitjump.ini is the first of these that opens: beside the program
+(/usr/bin/hitjump.ini), the user's $XDG_CONFIG_HOME/hitjump/hitjump.ini
+(~/.config/hitjump/hitjump.ini) and /etc/hitjump.ini.
+
+Messages go to standard error, in Japanese under a Japanese locale (UTF-8,
+EUC-JP or Shift_JIS) and in English under any other.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hitjump/line_search.h"
+#include "hitjump/messages.h"
 #include "hitjump/settings.h"
 #include "text/char_search.h"
 #include "text/command_line.h"
@@ -32,9 +33,10 @@ int help(const SettingsPlaces& places) {
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }
 
+// The message goes where the system's messages go (standard output on Windows); fail()'s
+// always to standard error.
 int finish(std::string_view message, int status) {
-  os::Error ignored;
-  os::write_stdout(message, ignored);
+  write_message(message);
   os::pause_milliseconds(pause_ms);
   return status;
 }
@@ -49,7 +51,7 @@ int fail(std::string_view error_line, int status) {
 // none, the program ends with a message, never with an abort. The reader's blocks come from
 // the system (os::allocate_pages) and fall back to smaller ones.
 [[noreturn]] void exit_out_of_memory() {
-  os::write_stderr("hitjump: out of memory\n");
+  os::write_stderr(out_of_memory_message());
   std::_Exit(exit_io_error);
 }
 
@@ -58,46 +60,43 @@ int fail(std::string_view error_line, int status) {
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
   os::init_code_page();
+  os::init_messages();
   const text::LeadBytes lead = os::system_lead_bytes();
-  constexpr std::string_view usage = "[usage] hitjump path#keyword\n";
-  if (argc != 2) return finish(usage, exit_usage);
+  if (argc != 2) return finish(usage_message(), exit_usage);
   // The argument in the system's own text (wide on Windows), so that any path opens. The
   // keyword is searched in the file's bytes, in the code page; messages name the path there.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
   if (std::string_view(argv[1]) == "--help") return help(settings_places(args[0]));
   const os::NativeView argument = args[1];
   const std::size_t hash = text::mbs_rfind(argument, os::NativeChar('#'), lead);
-  if (hash == os::NativeView::npos) return finish(usage, exit_usage);
+  if (hash == os::NativeView::npos) return finish(usage_message(), exit_usage);
   const os::NativeString path(argument.substr(0, hash));
   const std::string keyword = os::to_code_page(argument.substr(hash + 1));
   const std::u16string wide_keyword = os::to_utf16(argument.substr(hash + 1));
 
   os::Error error;
   os::File* file = os::open_file(path.c_str(), error);
-  if (!file) return finish("not found " + os::to_code_page(path) + "\n", exit_cannot_open);
+  if (!file) return finish(cannot_open_message(path, error), exit_cannot_open);
   const LineSearch search = find_line(file, keyword, wide_keyword, lead);
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)
-    return fail(
-        "hitjump: cannot read " + os::to_code_page(path) + ": " + os::describe(search.error) + "\n",
-        exit_io_error);
+    return fail(cannot_read_message(path, search.error), exit_io_error);
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
   const SettingsPlaces places = settings_places(args[0]);
   os::File* settings = open_settings(places);
   if (!settings) {
     os::write_stderr(places_line(places));
-    return finish("not found hitjump.ini\n", exit_no_settings);
+    return finish(no_settings_message(), exit_no_settings);
   }
   char first_line[piece_bytes + 1];
   std::string_view pattern;
   const FirstLine first = read_first_line(settings, first_line, pattern, error);
   os::close(settings);
   if (first == FirstLine::read_failed)
-    return fail("hitjump: cannot read hitjump.ini: " + os::describe(error) + "\n",
-                exit_no_settings);
-  if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
+    return fail(cannot_read_settings_message(error), exit_no_settings);
+  if (first == FirstLine::no_byte) return finish(no_command_message(), exit_no_settings);
 
   // The template's bytes, in the code page, are filled in as native text with the path as
   // the system has it (on POSIX with "./" in front of a leading '-' or '+'). The echo and the
@@ -108,14 +107,13 @@ int run(int argc, char** argv) {
   os::NativeChar command[text::command_limit + 1];
   const std::optional<os::NativeView> expanded =
       text::expand(os::NativeView(native_pattern), os::NativeView(filled_path), line, command);
-  if (!expanded) return finish("command too long\n", exit_cannot_start);
+  if (!expanded) return finish(command_too_long_message(), exit_cannot_start);
 
   // Started first, echoed second, as the command stands.
   const bool started = os::start_command({*expanded, native_pattern, filled_path, line}, error);
   if (!os::write_stdout_native(*expanded, error))
-    return fail("hitjump: cannot write to standard output: " + os::describe(error) + "\n",
-                exit_io_error);
-  if (!started) return finish("cannot start the command\n", exit_cannot_start);
+    return fail(cannot_write_message(error), exit_io_error);
+  if (!started) return finish(cannot_start_message(), exit_cannot_start);
   return finish("", exit_started);
 }
 

@@ -8,6 +8,7 @@ namespace hitjump {
 enum ExitStatus : int {
   exit_started = 0,       // the command was started
   exit_help = 0,          // --help: the usage and a description were written
+  exit_version = 0,       // --version: the version and the licence were written
   exit_usage = 2,         // not exactly one argument, or no '#' in it
   exit_cannot_open = 3,   // the file at path cannot be opened
   exit_no_settings = 4,   // hitjump.ini cannot be opened or read, or holds no line

@@ -24,15 +24,19 @@ os::File* open_input(const char* path, const os::NativeString& native_path, os::
 
 int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
         Sink out, Sink err) {
+  // The usage and a file that cannot be opened go where the system's messages go (standard
+  // output on Windows); failures while reading and writing go to standard error, since
+  // standard output may be the broken stream or hold UTF-16.
+  const Sink messages = message_sink(out, err);
   if (argc != 3 && argc != 4) {
-    write_message(out, usage);
+    write_usage(messages);
     return exit_usage;
   }
   Selection selection = select_all();
   if (argc == 4) {
     const std::optional<Num> num = parse_num(argv[3]);
     if (!num) {
-      write_bad_num(out, argv[3]);
+      write_bad_num(messages, argv[3]);
       return exit_usage;
     }
     selection = make_selection(*num);
@@ -43,7 +47,7 @@ int run(int argc, char** argv, const reader::Options& options, const text::LeadB
   os::Error error;
   os::File* file = open_input(argv[2], args[2], error);
   if (!file) {
-    write_not_found(out, argv[2], args[2]);
+    write_cannot_open(messages, argv[2], args[2], error);
     return exit_cannot_open;
   }
   char small[small_output_bytes];
@@ -52,20 +56,16 @@ int run(int argc, char** argv, const reader::Options& options, const text::LeadB
       sift_file(file, argv[1], args[1], lead, options, selection, output, error);
   os::close(file);
 
-  // Standard output may be the broken stream or hold UTF-16: errors go to standard error.
   if (outcome == Outcome::read_failed) {
-    write_message(
-        err, std::string("linesift: cannot read ") + argv[2] + ": " + os::describe(error) + "\n");
+    write_cannot_read(err, argv[2], error);
     return exit_io_error;
   }
   if (outcome == Outcome::file_shrank) {
-    write_message(err, std::string("linesift: cannot read ") + argv[2] +
-                           ": the file became shorter while it was read\n");
+    write_file_shrank(err, argv[2]);
     return exit_io_error;
   }
   if (outcome == Outcome::write_failed) {
-    write_message(
-        err, "linesift: cannot write to standard output: " + os::describe(output.error) + "\n");
+    write_cannot_write(err, output.error);
     return exit_io_error;
   }
   return status_of(selection);
@@ -77,7 +77,7 @@ namespace {
 // when there is none, the program ends with a message, never with an abort. Blocks and the
 // output buffer come from the system (os::allocate_pages) and fall back to smaller ones.
 [[noreturn]] void exit_out_of_memory() {
-  os::write_stderr("linesift: out of memory\n");
+  os::write_stderr(os::translated(out_of_memory));
   std::_Exit(exit_io_error);
 }
 
@@ -86,8 +86,9 @@ namespace {
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
   // The character set of the keyword, of UTF-16 conversion and of messages: the system's,
-  // taken once, before the lead bytes.
+  // taken once, before the lead bytes; then the language of messages.
   os::init_code_page();
+  os::init_messages();
   return run(argc, argv, reader::Options{}, text::lead_bytes_of_code_page(os::system_code_page()),
              standard_output(), standard_error());
 }

@@ -2,24 +2,32 @@
 
 #include <string>
 
+#include "text/fill_in.h"
+
 namespace linesift {
+
+Sink message_sink(Sink out, Sink err) {
+  return os::messages_on_standard_output ? out : err;
+}
 
 void write_message(Sink sink, std::string_view message) {
   os::Error ignored;
   sink.write(sink.context, message, ignored);
 }
 
+void write_usage(Sink sink) {
+  write_message(sink, os::translated(usage));
+}
+
 void write_bad_num(Sink sink, std::string_view num) {
-  write_message(sink, std::string(usage) + "linesift: num is not a whole number: " +
-                          std::string(num) + "\n");
+  write_message(sink, os::translated(usage) +
+                          text::fill_in(_("linesift: num is not a whole number: %s\n"), {num}));
 }
 
 namespace {
 
-// The words after the path in "<path> が見つかりません", in each form they are written in.
-constexpr std::string_view not_found_utf8 =
-    " \xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82"
-    "\x93\n";
+// The words after the path in "<path> が見つかりません", which callers of the Windows program
+// parse: in code page 932 bytes, and as UTF-16 for a console.
 constexpr std::string_view not_found_cp932 =
     " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
 constexpr std::u16string_view not_found_utf16 =
@@ -27,18 +35,37 @@ constexpr std::u16string_view not_found_utf16 =
 
 }  // namespace
 
-// "<path> が見つかりません" in a form its reader sees: on a console, as wide text with the
-// path whole; elsewhere the path as main has it, and the words in the locale's character set
-// where it holds them, else in code page 932 bytes (as callers that parse them expect).
-void write_not_found(Sink out, const char* path, os::NativeView native_path) {
-  if (out.is_standard_output && os::stdout_is_console()) {
+// Linux: the path as main has it and the system's reason. Windows: "<path> が見つかりません"
+// in a form its reader sees: on a console, as wide text with the path whole; elsewhere the
+// path as main has it and the words in code page 932 bytes, whatever the code page.
+void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, os::Error error) {
+  if (!os::messages_on_standard_output) {
+    // TRANSLATORS: the path, then the system's reason (already in the user's language).
+    write_message(sink, text::fill_in(_("linesift: %s: %s\n"), {path, os::describe(error)}));
+    return;
+  }
+  if (sink.is_standard_output && os::stdout_is_console()) {
     os::Error ignored;
     os::write_console(os::to_utf16(native_path) + std::u16string(not_found_utf16), ignored);
     return;
   }
-  std::string words;
-  if (!os::utf8_to_locale(not_found_utf8, words)) words = not_found_cp932;
-  write_message(out, path + words);
+  write_message(sink, path + std::string(not_found_cp932));
+}
+
+void write_cannot_read(Sink sink, const char* path, os::Error error) {
+  write_message(sink,
+                text::fill_in(_("linesift: cannot read %s: %s\n"), {path, os::describe(error)}));
+}
+
+void write_file_shrank(Sink sink, const char* path) {
+  write_message(sink, text::fill_in(_("linesift: cannot read %s: the file became shorter while "
+                                      "it was read\n"),
+                                    {path}));
+}
+
+void write_cannot_write(Sink sink, os::Error error) {
+  write_message(sink, text::fill_in(_("linesift: cannot write to standard output: %s\n"),
+                                    {os::describe(error)}));
 }
 
 }  // namespace linesift

@@ -1,18 +1,23 @@
-// linesift's messages: the usage, the description of --help, and the file that cannot be
-// opened.
+// linesift's messages: the usage, the description of --help, and the failures. On Linux they
+// all go to standard error, in the user's language, a file that cannot be opened named with
+// the system's reason. The Windows build writes the usage and a file that cannot be opened to
+// standard output, in the fixed bytes that its callers parse there
+// (os::messages_on_standard_output).
 #pragma once
 
 #include <string_view>
 
 #include "linesift/output.h"
+#include "os/gettext.h"
 #include "os/os.h"
 
 namespace linesift {
 
-// The two usage lines: written for a wrong number of arguments, and first by --help.
-inline constexpr std::string_view usage =
-    "[usage] linesift (keyword) (path)\n"
-    "[usage] linesift (keyword) (path) (num)\n";
+// The two usage lines: written for a wrong number of arguments (translated), and first by
+// --help (as they stand).
+inline constexpr char usage[] =
+    N_("[usage] linesift (keyword) (path)\n"
+       "[usage] linesift (keyword) (path) (num)\n");
 
 // What --help writes after the usage lines.
 inline constexpr std::string_view description =
@@ -30,10 +35,26 @@ inline constexpr std::string_view description =
     "matching lines, 2 wrong arguments, 3 the file cannot be opened, 4 a read or write\n"
     "error, or no memory for a line. linesift --version prints the version.\n";
 
+// What is written when memory runs out, translated.
+inline constexpr char out_of_memory[] = N_("linesift: out of memory\n");
+
+// Of a run's standard output and standard error, the one that takes the usage and a file that
+// cannot be opened.
+Sink message_sink(Sink out, Sink err);
+
 void write_message(Sink sink, std::string_view message);
+// The usage lines.
+void write_usage(Sink sink);
 // The usage lines and a line naming a num that is no whole number.
 void write_bad_num(Sink sink, std::string_view num);
-// "<path> が見つかりません".
-void write_not_found(Sink out, const char* path, os::NativeView native_path);
+// A file that cannot be opened, for error. Linux: "linesift: PATH: REASON", the system's
+// reason. Windows: "PATH が見つかりません".
+void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, os::Error error);
+// "linesift: cannot read PATH: REASON".
+void write_cannot_read(Sink sink, const char* path, os::Error error);
+// A line that began before the bytes in memory could not be read again whole.
+void write_file_shrank(Sink sink, const char* path);
+// "linesift: cannot write to standard output: REASON".
+void write_cannot_write(Sink sink, os::Error error);
 
 }  // namespace linesift

@@ -25,7 +25,8 @@ struct Error {
   unsigned long code = 0;
 };
 
-// The system's description of an error.
+// The system's description of an error (POSIX: in the language of LC_MESSAGES once
+// init_messages has run).
 std::string describe(Error error);
 // The error of running out of memory, described by the system.
 Error out_of_memory();
@@ -86,6 +87,12 @@ void set_stdout_binary();
 void grow_stdout_pipe();
 // Writes to standard error; failures there are ignored.
 void write_stderr(std::string_view data);
+// Where and how the programs write their messages (a wrong call, a file that cannot be opened,
+// the settings file, the command). Windows: on standard output, in the fixed texts and bytes
+// that callers of the Windows programs parse there. POSIX: on standard error, so that standard
+// output carries only a program's data, in the user's language (translated()), a failure
+// named with the system's reason (describe()).
+extern const bool messages_on_standard_output;
 // Whether standard output is a console, which shows wide text whole whatever the code page
 // (Windows); never on POSIX, where a terminal shows the locale's bytes.
 bool stdout_is_console();
@@ -98,6 +105,14 @@ unsigned usable_processors();
 
 // Takes the character set of arguments and keywords from the system; called once, first.
 void init_code_page();
+// Sets up the translation of messages, after init_code_page. POSIX: gettext, in the language
+// of the locale's LC_MESSAGES (and LANGUAGE) and in the character set of its LC_CTYPE, from
+// the catalogues installed with the program or, for the build folder's programs and copies of
+// them, the build folder's. Windows: nothing; messages stay as written.
+void init_messages();
+// message in the user's language: its translation where a catalogue has one for the locale,
+// else message itself (always on Windows). Valid for the rest of the run.
+const char* translated(const char* message);
 // Lead bytes of the system's (ANSI) code page.
 text::LeadBytes system_lead_bytes();
 // The number of the system's code page where it is one of the double-byte code pages (932,
@@ -116,11 +131,6 @@ NativeString to_native(std::string_view bytes);
 // Native text in the system's code page: POSIX keeps it, Windows converts it to the ANSI code
 // page as the C run-time converts arguments (characters it lacks become '?' or a look-alike).
 std::string to_code_page(NativeView text);
-// Text given in UTF-8 in the locale's character set (POSIX, converted with iconv). False where
-// that set cannot hold it (the C locale's ASCII) or the C library cannot convert to it.
-// Windows converts nothing and answers false: bytes written to a file or a pipe keep the code
-// page they are given in.
-bool utf8_to_locale(std::string_view utf8, std::string& converted);
 // Native text as UTF-16. POSIX converts from the locale's character set (UTF-8 under the C
 // locale), characters that do not convert becoming U+FFFD; Windows takes the units as they are.
 std::u16string to_utf16(NativeView text);

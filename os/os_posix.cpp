@@ -1,8 +1,8 @@
 // POSIX backend. Streams do not translate here: bytes are read and written as stored.
 // Code pages come from the C library's locale.
 #include <fcntl.h>
-#include <iconv.h>
 #include <langinfo.h>
+#include <libintl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <strings.h>
@@ -26,6 +26,7 @@ extern char** environ;
 namespace os {
 
 const bool text_streams_translate = false;
+const bool messages_on_standard_output = false;
 const NativeView path_separators = "/";
 
 struct File {
@@ -222,6 +223,40 @@ void init_code_page() {
 
 namespace {
 
+// The folder of the message catalogues. An installed program reads those installed with it,
+// found from its own folder (LOGTOOLS_LOCALEDIR_FROM_BINDIR, such as ../share/locale: so
+// /usr/share/locale for /usr/bin, whatever the install prefix). The build folder's programs,
+// and copies of them elsewhere (such as the tests make), read the build folder's
+// (LOGTOOLS_LOCALEDIR, set when the build is configured).
+std::string catalogue_folder() {
+  const std::string program = executable_path();
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return LOGTOOLS_LOCALEDIR;
+  const std::string folder = program.substr(0, slash);
+  if (folder == LOGTOOLS_BUILD_BINDIR) return LOGTOOLS_LOCALEDIR;
+  const std::string installed = folder + "/" + LOGTOOLS_LOCALEDIR_FROM_BINDIR;
+  struct stat st;
+  return ::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? installed
+                                                                    : LOGTOOLS_LOCALEDIR;
+}
+
+}  // namespace
+
+void init_messages() {
+  // The C library converts each translation from its catalogue's UTF-8 into the character
+  // set of LC_CTYPE (UTF-8, EUC-JP, Shift_JIS), and translates the system's reasons
+  // (strerror) from its own catalogues the same way.
+  std::setlocale(LC_MESSAGES, "");
+  ::bindtextdomain(LOGTOOLS_TEXT_DOMAIN, catalogue_folder().c_str());
+  ::textdomain(LOGTOOLS_TEXT_DOMAIN);
+}
+
+const char* translated(const char* message) {
+  return ::gettext(message);
+}
+
+namespace {
+
 bool is_utf8_locale() {
   const char* codeset = nl_langinfo(CODESET);
   return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0;
@@ -285,23 +320,6 @@ NativeString to_native(std::string_view bytes) {
 
 std::string to_code_page(NativeView text) {
   return std::string(text);
-}
-
-bool utf8_to_locale(std::string_view utf8, std::string& converted) {
-  const iconv_t to_locale = ::iconv_open(nl_langinfo(CODESET), "UTF-8");
-  if (to_locale == reinterpret_cast<iconv_t>(-1)) return false;
-  // No character set of a locale takes more than four bytes for a character of UTF-8.
-  converted.assign(utf8.size() * 4 + 16, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t in_left = utf8.size();
-  char* out = converted.data();
-  std::size_t out_left = converted.size();
-  // Nothing may be replaced: a character the set lacks makes the whole text unfit.
-  const bool whole = ::iconv(to_locale, &in, &in_left, &out, &out_left) == 0 &&
-                     ::iconv(to_locale, nullptr, nullptr, &out, &out_left) == 0;
-  ::iconv_close(to_locale);
-  converted.resize(converted.size() - out_left);
-  return whole;
 }
 
 std::u16string to_utf16(NativeView text) {

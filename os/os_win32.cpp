@@ -18,6 +18,7 @@
 namespace os {
 
 const bool text_streams_translate = true;
+const bool messages_on_standard_output = true;
 const NativeView path_separators = L"\\/";
 
 struct File {
@@ -248,6 +249,13 @@ unsigned usable_processors() {
 // Arguments arrive as ANSI code page bytes; nothing to choose.
 void init_code_page() {}
 
+// No catalogues: the messages are the fixed texts that callers parse.
+void init_messages() {}
+
+const char* translated(const char* message) {
+  return message;
+}
+
 text::LeadBytes system_lead_bytes() {
   const UINT code_page = GetACP();
   if (text::is_double_byte_code_page(code_page)) return text::lead_bytes_of_code_page(code_page);
@@ -294,10 +302,6 @@ std::vector<NativeString> arguments(int argc, char** argv) {
   }
   if (wide) LocalFree(wide);
   return args;
-}
-
-bool utf8_to_locale(std::string_view, std::string&) {
-  return false;
 }
 
 std::u16string to_utf16(NativeView text) {

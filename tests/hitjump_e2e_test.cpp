@@ -21,6 +21,25 @@ using support::text;
 
 const std::string usage = "[usage] hitjump path#keyword\n";
 
+// What hitjump writes for a file that it cannot open: on Linux the path and the system's
+// reason (English where the programs run by default); on Windows "not found PATH", the path
+// as the code page shows it.
+std::string cannot_open(const std::string& path, const std::string& reason,
+                        const std::string& shown = "") {
+  if (support::windows_build()) return text("not found " + (shown.empty() ? path : shown) + "\n");
+  return "hitjump: " + path + ": " + reason + "\n";
+}
+
+// The messages of a run that found no hitjump.ini: on Linux the places named, then
+// "not found hitjump.ini", both on standard error; on Windows the message alone.
+bool ends_without_settings(const support::Result& r) {
+  const std::string& messages = support::messages(r);
+  return messages.ends_with(text("not found hitjump.ini\n")) &&
+         (support::messages_on_stdout()
+              ? r.out == text("not found hitjump.ini\n")
+              : r.out.empty() && r.err.starts_with("hitjump: no hitjump.ini in "));
+}
+
 // A folder with a copy of hitjump, an optional hitjump.ini and a recorder that writes its
 // arguments, each in brackets, to record.out in the same folder.
 struct Install {
@@ -73,7 +92,10 @@ TEST(HitjumpCommandLine, UsageAfterThePause) {
     const auto started = std::chrono::steady_clock::now();
     const auto r = jump(in, args);
     const auto elapsed = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(r.out, text(usage));
+    EXPECT_EQ(support::messages(r), text(usage));
+    if (!support::messages_on_stdout()) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(r.status, 2);
     EXPECT_GE(elapsed, std::chrono::milliseconds(450));
   }
@@ -83,17 +105,23 @@ TEST(HitjumpCommandLine, MissingFileAndMissingOrEmptySettings) {
   const std::string log = support::fixture("hj.log", log_text);
   const Install none = install("no-settings", nullptr);
   auto r = jump(none, {log + "#key"});
-  EXPECT_EQ(r.out, text("not found hitjump.ini\n"));
+  EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
   EXPECT_EQ(r.status, 4);
 
   const std::string missing = support::temp_dir() + "/missing.log";
   r = jump(none, {missing + "#key"});
-  EXPECT_EQ(r.out, text("not found " + missing + "\n"));
+  EXPECT_EQ(support::messages(r), cannot_open(missing, "No such file or directory"));
+  if (!support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(r.status, 3);
 
   const Install empty = install_with("empty-settings", "");
   r = jump(empty, {log + "#key"});
-  EXPECT_EQ(r.out, text("no command in hitjump.ini\n"));
+  EXPECT_EQ(support::messages(r), text("no command in hitjump.ini\n"));
+  if (!support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(r.status, 4);
   EXPECT_FALSE(fs::exists(empty.dir + "/record.out"));
 }
@@ -136,13 +164,14 @@ TEST(HitjumpSettings, LookedForBesideTheProgramThenInTheUsersFolder) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[3]");
   fs::remove(in.dir + "/hitjump.ini");
-  // None: the message as ever, and the places on standard error.
+  // None: the places, then the message, on standard error.
   fs::remove_all(home);
   r = jump(in, {log + "#gamma"}, {unset_xdg});
-  EXPECT_EQ(r.out, "not found hitjump.ini\n");
+  EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "hitjump: no hitjump.ini in " + in.dir + "/hitjump.ini, " + home +
-                       "/.config/hitjump/hitjump.ini or /etc/hitjump.ini\n");
+                       "/.config/hitjump/hitjump.ini or /etc/hitjump.ini\n"
+                       "not found hitjump.ini\n");
 }
 
 // The system's place writes /etc/hitjump.ini: it runs in a test of its own that nothing runs
@@ -350,8 +379,8 @@ TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
   // 없음.log: two Hangul syllables, each a '?' in code page 932.
   const std::string missing = dir + "\xEC\x97\x86\xEC\x9D\x8C.log";
   const auto r = jump(in, {missing + "#key"});
-  EXPECT_EQ(r.out,
-            text("not found " + (support::windows_build() ? dir + "??.log" : missing) + "\n"));
+  EXPECT_EQ(support::messages(r),
+            cannot_open(missing, "No such file or directory", dir + "??.log"));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -573,7 +602,13 @@ TEST(HitjumpLaunch, AMissingCommandIsReported) {
   const std::string path = support::fixture("fail.log", "key\n");
   const Install missing = install_with("unstartable", "/nonexistent/editor %s\n");
   const auto r = jump(missing, {path + "#key"});
-  EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+  // The echo, then the message.
+  if (support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+  } else {
+    EXPECT_EQ(r.out, "/nonexistent/editor " + path + "\n");
+    EXPECT_EQ(r.err, "cannot start the command\n");
+  }
   EXPECT_EQ(r.status, 5);
 }
 
@@ -581,7 +616,12 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
   const std::string path = support::fixture("fail.log", "key\n");
   const Install blank = install_with("blank-command", "  \n");
   auto r = jump(blank, {path + "#key"});
-  EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
+  if (support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
+  } else {
+    EXPECT_EQ(r.out, "  \n");
+    EXPECT_EQ(r.err, "cannot start the command\n");
+  }
   EXPECT_EQ(r.status, 5);
 
   // 1023 bytes, line feed included, is the limit of the expanded command.
@@ -593,8 +633,14 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
                      prefix + std::string(size - prefix.size() - path.size() - 1, 'x') + "%s\n");
     r = jump(in, {path + "#key"});
     EXPECT_EQ(r.status, size <= 1023 ? 0 : 5) << size;
-    const std::string expected = size > 1023 ? text("command too long\n") : text(in.recorder + " ");
-    EXPECT_EQ(r.out.substr(0, expected.size()), expected) << size;
+    if (size > 1023) {
+      EXPECT_EQ(support::messages(r), text("command too long\n")) << size;
+      if (!support::messages_on_stdout()) {
+        EXPECT_EQ(r.out, "") << size;
+      }
+    } else {
+      EXPECT_EQ(r.out.substr(0, in.recorder.size() + 1), in.recorder + " ") << size;
+    }
   }
 }
 
@@ -665,12 +711,12 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
   // A directory to search, and a settings file that is a directory.
   const Install in = install_with("odd", "x %d\n");
   auto r = jump(in, {support::temp_dir() + "#key"});
-  EXPECT_EQ(r.out, text("not found " + support::temp_dir() + "\n"));
+  EXPECT_EQ(support::messages(r), cannot_open(support::temp_dir(), "Is a directory"));
   EXPECT_EQ(r.status, 3);
   const Install dir_settings = install("dir-settings", nullptr);
   fs::create_directories(dir_settings.dir + "/hitjump.ini");
   r = jump(dir_settings, {path + "#key"});
-  EXPECT_EQ(r.out, text("not found hitjump.ini\n"));
+  EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
   EXPECT_EQ(r.status, 4);
 
   // A keyword of 100,000 bytes is found nowhere: line 1. A Windows command line holds at
@@ -697,7 +743,7 @@ TEST(HitjumpFaults, AnArgumentZeroOf5000Bytes) {
   // With a directory that cannot exist, there is no settings file; without one, the running
   // program's folder holds it.
   auto r = run_as("/" + std::string(5000, 'd') + "/hitjump");
-  EXPECT_EQ(r.out, "not found hitjump.ini\n");
+  EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
   EXPECT_EQ(r.status, 4);
   r = run_as(std::string(5000, 'h'));
   EXPECT_EQ(r.status, 0);

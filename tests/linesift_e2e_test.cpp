@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -21,9 +22,6 @@ const std::string usage =
 // The words after the path in "PATH が見つかりません".
 const std::string not_found_cp932 =
     " \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
-const std::string not_found_utf8 =
-    " \xE3\x81\x8C\xE8\xA6\x8B\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82"
-    "\x93\n";
 const std::string bom = "\xFF\xFE";
 
 // Environment settings for the native build; the Windows build runs in Wine's own locale.
@@ -71,62 +69,72 @@ TEST(LinesiftCommandLine, UsageForAWrongArgumentCount) {
       {}, {"k"}, {"k", "p", "1", "x"}, {"k", "p", "1", "x", "y"}};
   for (const auto& args : counts) {
     const auto r = sift(args);
-    EXPECT_EQ(r.out, text(usage)) << args.size();
+    EXPECT_EQ(support::messages(r), text(usage)) << args.size();
+    if (!support::messages_on_stdout()) {
+      EXPECT_EQ(r.out, "") << args.size();
+    }
     EXPECT_EQ(r.status, 2) << args.size();
   }
 }
 
-// The words after the path where the programs run by default: natively C.UTF-8, whose
-// character set holds them; the Windows build writes code page 932 bytes into a file or a
-// pipe whatever the code page.
-std::string not_found_words() {
-  return support::windows_build() ? not_found_cp932 : not_found_utf8;
+// A file that cannot be opened, as the programs write it where they run by default. Linux:
+// "linesift: PATH: REASON" on standard error, in English under C.UTF-8. Windows: the path and
+// "が見つかりません" in code page 932 bytes on standard output, into a file or a pipe whatever
+// the code page.
+std::string cannot_open(const std::string& path, const std::string& reason) {
+  return support::windows_build() ? text(path + not_found_cp932)
+                                  : "linesift: " + path + ": " + reason + "\n";
 }
 
 TEST(LinesiftCommandLine, OpenFailureNamesThePath) {
   const std::string missing = support::temp_dir() + "/no such.log";
   auto r = sift({"x", missing});
-  EXPECT_EQ(r.out, text(missing + not_found_words()));
+  EXPECT_EQ(support::messages(r), cannot_open(missing, "No such file or directory"));
+  if (!support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(r.status, 3);
 
   r = sift({"x", support::temp_dir()});
-  EXPECT_EQ(r.out, text(support::temp_dir() + not_found_words()));
+  EXPECT_EQ(support::messages(r), cannot_open(support::temp_dir(), "Is a directory"));
+  if (!support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, "");
+  }
   EXPECT_EQ(r.status, 3);
 }
 
-// Natively the words are in the locale's character set where it holds them, and in code
-// page 932 bytes where it does not (the ASCII of C and POSIX, code page 1252).
+// Linux: the message in English wherever no catalogue has the locale's language, the system's
+// reason in the locale's character set (the Japanese locales are in the table of
+// messages_e2e_test.cpp). Windows: the code page 932 bytes whatever the code page.
 TEST(LinesiftCommandLine, OpenFailureMessageInEachLocale) {
   const std::string missing = support::temp_dir() + "/gone.log";
   struct LocaleCase {
     const char* name;
     std::vector<std::string> env;
-    std::string words;
   };
   std::vector<LocaleCase> cases;
   if (support::windows_build()) {
-    cases = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}, not_found_cp932},
-             {"code page 1252", {"LC_ALL=en_US.UTF-8"}, not_found_cp932}};
+    cases = {{"code page 932", {"LC_ALL=ja_JP.UTF-8"}}, {"code page 1252", {"LC_ALL=en_US.UTF-8"}}};
   } else if (support::under_qemu()) {
     // The cross-built C library has no gconv modules: under qemu-user only UTF-8 converts.
-    cases = {{"C", {"LC_ALL=C"}, not_found_cp932},
-             {"C.UTF-8", {"LC_ALL=C.UTF-8"}, not_found_utf8}};
+    cases = {{"C", {"LC_ALL=C"}}, {"C.UTF-8", {"LC_ALL=C.UTF-8"}}};
   } else {
     cases = {
-        {"C", {"LC_ALL=C"}, not_found_cp932},
-        {"POSIX", {"LC_ALL=POSIX"}, not_found_cp932},
-        {"C.UTF-8", {"LC_ALL=C.UTF-8"}, not_found_utf8},
-        {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), not_found_utf8},
-        {"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"), not_found_cp932},
-        {"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), not_found_cp932},
-        {"ja_JP.EUC-JP", support::made_locale("ja_JP", "EUC-JP"),
-         " \xA4\xAC\xB8\xAB\xA4\xC4\xA4\xAB\xA4\xEA\xA4\xDE\xA4\xBB\xA4\xF3\n"},
-        {"en_US.CP1252", support::made_locale("en_US", "CP1252"), not_found_cp932},
+        {"C", {"LC_ALL=C"}},
+        {"POSIX", {"LC_ALL=POSIX"}},
+        {"C.UTF-8", {"LC_ALL=C.UTF-8"}},
+        {"en_US.CP1252", support::made_locale("en_US", "CP1252")},
+        {"en_US.UTF-8", support::made_locale("en_US", "UTF-8")},
     };
   }
   for (const LocaleCase& c : cases) {
     const auto r = sift({"x", missing}, {c.env});
-    EXPECT_EQ(r.out, text(missing + c.words)) << c.name;
+    const std::string reason =
+        support::windows_build() ? "" : support::system_reason(ENOENT, c.env);
+    if (!support::windows_build()) {
+      EXPECT_EQ(reason, "No such file or directory") << c.name;
+    }
+    EXPECT_EQ(support::messages(r), cannot_open(missing, reason)) << c.name;
     EXPECT_EQ(r.status, 3) << c.name;
   }
 }
@@ -153,7 +161,7 @@ TEST(LinesiftCommandLine, OpenFailureNamesThePathAsTheCodePageGivesIt) {
   const std::string missing = support::temp_dir() + "/\xEC\x97\x86\xEC\x9D\x8C.log";
   const auto r = sift({"x", missing});
   const std::string shown = support::windows_build() ? support::temp_dir() + "/??.log" : missing;
-  EXPECT_EQ(r.out, text(shown + not_found_words()));
+  EXPECT_EQ(support::messages(r), cannot_open(shown, "No such file or directory"));
   EXPECT_EQ(r.status, 3);
 }
 
@@ -183,19 +191,23 @@ TEST(LinesiftSelection, WhatEachNumSelects) {
   });
 }
 
-// A num that is no whole number: the usage and a line naming it, status 2, and the file is
-// not read (it need not even exist).
-TEST(LinesiftSelection, ANumThatIsNoNumberIsAUsageError) {
-  const std::string path = support::fixture("num.log", "a x\nb\n");
-  for (const std::string num : {"-c", "\xEF\xBC\x92", "", "3x", "abc", "+-1", "1 2", " "}) {
+// A num that is no whole number is a wrong call: the usage and a line naming it, where
+// messages go, status 2, and the file is not read (it need not even exist).
+TEST(LinesiftSelection, ANumThatIsNoWholeNumberIsAWrongCall) {
+  const std::string path = support::fixture("bad-num.log", "a x\nb\n");
+  for (const std::string num : {"-c", "\xEF\xBC\x92", "", "3x", "abc", "+-1", "1 2", " ", "3.0"}) {
     for (const std::string& file : {path, support::temp_dir() + "/no-such.log"}) {
       const auto r = sift({"x", file, num});
       // The Windows build names it in the code page, 932 under Wine's Japanese locale.
-      const std::string shown = support::windows_build() && num == "\xEF\xBC\x92" ? "\x82\x51" : num;
-      EXPECT_EQ(r.status, 2) << num;
-      EXPECT_EQ(r.out + r.err,
-                text(usage) + text("linesift: num is not a whole number: " + shown + "\n"))
-          << num;
+      const std::string shown =
+          support::windows_build() && num == "\xEF\xBC\x92" ? "\x82\x51" : num;
+      EXPECT_EQ(support::messages(r),
+                text(usage + "linesift: num is not a whole number: " + shown + "\n"))
+          << "'" << num << "'";
+      if (!support::messages_on_stdout()) {
+        EXPECT_EQ(r.out, "") << "'" << num << "'";
+      }
+      EXPECT_EQ(r.status, 2) << "'" << num << "'";
     }
   }
 }

@@ -1,6 +1,8 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,6 +87,31 @@ std::vector<std::string> made_locale(const std::string& source, const std::strin
   return {"LOCPATH=" + dir, "LC_ALL=" + name};
 }
 
+std::optional<std::vector<std::string>> locale_if_made(const std::string& source,
+                                                       const std::string& charmap,
+                                                       const std::string& name) {
+  try {
+    return made_locale(source, charmap, name);
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
+}
+
+std::string converted(const std::string& utf8, const std::string& charset) {
+  const iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no converter to " + charset);
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* to = out.data();
+  std::size_t out_left = out.size();
+  const bool whole = iconv(cd, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!whole) throw std::runtime_error("cannot convert to " + charset);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
@@ -110,6 +137,58 @@ std::string hitjump_path() {
 bool windows_build() {
   return linesift_path().ends_with(".exe");
 }
+bool messages_on_stdout() {
+  return windows_build();
+}
+
+const std::string& messages(const Result& result) {
+  return messages_on_stdout() ? result.out : result.err;
+}
+
+bool translated_build() {
+  return !windows_build() && std::filesystem::exists(LOGTOOLS_JAPANESE_CATALOGUE);
+}
+
+std::string system_reason(int code, const std::vector<std::string>& env) {
+  std::string name = "C.UTF-8", locpath;
+  for (const std::string& entry : env) {
+    if (entry.starts_with("LC_ALL=")) name = entry.substr(7);
+    if (entry.starts_with("LOCPATH=")) locpath = entry.substr(8);
+  }
+  // Asked in a child process, in the environment the programs run in: newlocale reads LOCPATH
+  // from the environment (and keeps what it makes of it for good), the C library's
+  // translation LANGUAGE, which the programs run without.
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    if (locpath.empty())
+      unsetenv("LOCPATH");
+    else
+      setenv("LOCPATH", locpath.c_str(), 1);
+    unsetenv("LANGUAGE");
+    const locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+    if (!locale) _exit(1);
+    const char* reason = strerror_l(code, locale);
+    const bool written = write(pipe_ends[1], reason, std::strlen(reason)) ==
+                         static_cast<ssize_t>(std::strlen(reason));
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string reason;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    reason.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("no reason in the locale " + name);
+  return reason;
+}
+
 bool under_qemu() {
   return env_or("TEST_RUNNER", "").find("qemu") != std::string::npos;
 }
@@ -146,8 +225,9 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   argv.push_back(program);
   argv.insert(argv.end(), args.begin(), args.end());
 
-  // The caller's locale never reaches the native programs: they run in C.UTF-8 unless the
-  // test names a locale. An entry of the test's replaces an inherited one of the same name.
+  // The caller's locale (and the language list LANGUAGE) never reaches the native programs:
+  // they run in C.UTF-8 unless the test names a locale. An entry of the test's replaces an
+  // inherited one of the same name.
   std::vector<std::string> wanted = options.env;
   if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
   // Nor do the caller's settings: the user's settings folder is an empty one of the test
@@ -156,7 +236,8 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   auto replaced = [&](const std::string& entry) {
     const std::string name = name_of(entry);
-    if (runner.empty() && (name == "LANG" || name.starts_with("LC_"))) return true;
+    if (runner.empty() && (name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_")))
+      return true;
     for (const std::string& w : wanted)
       if (name_of(w) == name) return true;
     return false;

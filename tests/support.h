@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ std::string fixture_of_length(std::size_t length, char tag, const std::string& b
 // named source.charmap unless a name is given (ja_JP.SJIS for ja_JP and SHIFT_JIS).
 std::vector<std::string> made_locale(const std::string& source, const std::string& charmap,
                                      const std::string& name = "");
+// The same, or nothing where localedef cannot make that locale here (no locale sources).
+std::optional<std::vector<std::string>> locale_if_made(const std::string& source,
+                                                       const std::string& charmap,
+                                                       const std::string& name = "");
+// UTF-8 text in another character set, as iconv converts it.
+std::string converted(const std::string& utf8, const std::string& charset);
 std::string read_file(const std::string& path);
 // Waits up to timeout_ms for a file that another process writes; empty when none came.
 std::string wait_for_file(const std::string& path, int timeout_ms = 10000);
@@ -47,6 +54,18 @@ std::string wait_for_file(const std::string& path, int timeout_ms = 10000);
 std::string linesift_path();
 std::string hitjump_path();
 bool windows_build();
+// Where the programs write their messages (a wrong call, a file that cannot be opened, the
+// settings file, the command): the Windows build on standard output, where its callers read
+// them; the Linux build on standard error, so that standard output holds only data.
+bool messages_on_stdout();
+// What a run wrote where its messages go.
+const std::string& messages(const Result& result);
+// The Linux programs have their translations: the build made its catalogues with msgfmt.
+bool translated_build();
+// The system's reason for the error number code in the locale that env names (LC_ALL, and
+// LOCPATH for a locale of this test run; C.UTF-8 when it names none), as the C library gives
+// it to the Linux programs: translated, in the locale's character set.
+std::string system_reason(int code, const std::vector<std::string>& env = {});
 // The programs run directly, without TEST_RUNNER: a test may wrap them in a shell, strace or
 // resource limits of this system.
 bool runs_directly();

@@ -40,9 +40,11 @@ TEST(Version, OnlyAsTheSoleArgument) {
   for (const VersionCase& c : cases) {
     const auto r =
         support::run(c.hitjump ? support::hitjump_path() : support::linesift_path(), c.args);
-    EXPECT_EQ(r.out, text(c.out)) << c.name;
+    // The usage of a wrong call is a message; the rest is output.
+    const bool on_stdout = c.status != 2 || support::messages_on_stdout();
+    EXPECT_EQ(on_stdout ? r.out : r.err, text(c.out)) << c.name;
+    EXPECT_EQ(on_stdout ? r.err : r.out, "") << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
   }
 }
 
@@ -61,17 +63,23 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   EXPECT_EQ(r.out, text("see --help\n"));
   EXPECT_EQ(r.status, 0);
   r = support::run(support::linesift_path(), {"-h"});
-  EXPECT_EQ(r.out, text(linesift_usage));
+  EXPECT_EQ(support::messages(r), text(linesift_usage));
   EXPECT_EQ(r.status, 2);
 }
 
-TEST(Version, AFailedWriteIsStatusOne) {
-  for (const std::string& program : {support::linesift_path(), support::hitjump_path()})
-    EXPECT_EQ(support::run(program, {"--version"}, {{}, "/dev/null", "/dev/full", ""}).status, 1)
-        << program;
-  EXPECT_EQ(
-      support::run(support::linesift_path(), {"--help"}, {{}, "/dev/null", "/dev/full", ""}).status,
-      1);
+// --help and --version that cannot be written end with the status of any other write error of
+// the program: 4 for linesift, 6 for hitjump.
+TEST(Version, AFailedWriteIsTheWriteErrorStatus) {
+  for (const char* option : {"--help", "--version"}) {
+    EXPECT_EQ(
+        support::run(support::linesift_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
+        4)
+        << option;
+    EXPECT_EQ(
+        support::run(support::hitjump_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
+        6)
+        << option;
+  }
 }
 
 }  // namespace

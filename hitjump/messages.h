@@ -1,0 +1,35 @@
+// hitjump's messages. On Linux they all go to standard error, in the user's language, a file
+// that cannot be opened named with the system's reason. The Windows build writes those that
+// end a run (the usage, the file, the settings file, the command) to standard output, in the
+// fixed texts that its callers parse there (os::messages_on_standard_output).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "os/os.h"
+
+namespace hitjump {
+
+// Writes a message that ends a run where the system's messages go: standard error, or
+// standard output on Windows.
+void write_message(std::string_view message);
+
+std::string usage_message();
+// The file that cannot be opened. Linux: "hitjump: PATH: REASON", the system's reason;
+// Windows: "not found PATH".
+std::string cannot_open_message(os::NativeView path, os::Error error);
+// "hitjump: cannot read PATH: REASON".
+std::string cannot_read_message(os::NativeView path, os::Error error);
+std::string no_settings_message();
+// "hitjump: cannot read hitjump.ini: REASON".
+std::string cannot_read_settings_message(os::Error error);
+std::string no_command_message();
+std::string command_too_long_message();
+std::string cannot_start_message();
+// "hitjump: cannot write to standard output: REASON".
+std::string cannot_write_message(os::Error error);
+// What is written when memory runs out.
+const char* out_of_memory_message();
+
+}  // namespace hitjump
