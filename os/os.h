@@ -1,6 +1,7 @@
 // The system calls the two programs make, one backend per system (os_posix.cpp,
-// os_win32.cpp). Nothing here searches text, and the text rules a call needs (such as the
-// splitting of a command line) come from text/; errors are returned, never kept.
+// places_posix.cpp and programs_posix.cpp; the same in _win32.cpp files for Windows). Nothing
+// here searches text, and the text rules a call needs (such as the splitting of a command
+// line) come from text/; errors are returned, never kept.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <sched.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,10 +17,7 @@
 #include <cwchar>
 
 #include "os/os.h"
-#include "text/command_line.h"
 #include "text/utf16.h"
-
-extern char** environ;
 
 namespace os {
 
@@ -297,63 +293,6 @@ bool utf8_to_locale(std::string_view utf8, std::string& converted) {
 std::u16string to_utf16(NativeView text) {
   if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(text);
   return locale_to_utf16(text);
-}
-
-NativeString executable_path() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
-text::LeadBytes path_lead_bytes() {
-  return text::LeadBytes{};
-}
-
-NativeString user_config_dir() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && *config_home) return config_home;
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::string(home) + "/.config" : std::string();
-}
-
-NativeString system_config_dir() {
-  return LOGTOOLS_SYSCONFDIR;
-}
-
-NativeString command_path(NativeView path) {
-  return text::command_path(path);
-}
-
-bool start_command(const Command& command, Error& error) {
-  // Split first, filled in second: no byte of the path is read as a blank, a quote or a
-  // backslash.
-  const std::vector<std::string> words =
-      text::command_words(command.pattern, command.path, command.line, system_lead_bytes());
-  if (words.empty()) {
-    error = {ENOENT};
-    return false;
-  }
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  // No shell: the arguments go to the program as they are. The program gets a session of
-  // its own and /dev/null for its standard streams, so it outlives hitjump and holds no
-  // pipe of hitjump's caller open.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) error = {static_cast<unsigned long>(rc)};
-  return rc == 0;
 }
 
 bool write_stdout_native(NativeView text, Error& error) {

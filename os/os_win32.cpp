@@ -304,49 +304,6 @@ std::u16string to_utf16(NativeView text) {
   return std::u16string(text.begin(), text.end());
 }
 
-NativeString executable_path() {
-  std::wstring exe(32768, L'\0');
-  exe.resize(GetModuleFileNameW(nullptr, exe.data(), 32768));
-  return exe;
-}
-
-text::LeadBytes path_lead_bytes() {
-  return system_lead_bytes();
-}
-
-NativeString user_config_dir() {
-  return {};
-}
-
-NativeString system_config_dir() {
-  return {};
-}
-
-NativeString command_path(NativeView path) {
-  return NativeString(path);
-}
-
-bool start_command(const Command& command, Error& error) {
-  // The command line as expanded: the started program's run-time splits it. A file name cannot
-  // hold a double quote here, so a quoted "%s" stays one argument. Shown as
-  // WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the command line,
-  // so it gets a copy.
-  std::wstring line(command.expanded);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    error = last_error();
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
-}
-
 namespace {
 
 HANDLE stdout_handle() {

@@ -1,0 +1,33 @@
+// POSIX backend, where the program and its settings are: the running program's path, the
+// user's settings folder and the system's.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "os/os.h"
+
+namespace os {
+
+NativeString executable_path() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+text::LeadBytes path_lead_bytes() {
+  return text::LeadBytes{};
+}
+
+NativeString user_config_dir() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home && *config_home) return config_home;
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::string(home) + "/.config" : std::string();
+}
+
+NativeString system_config_dir() {
+  return LOGTOOLS_SYSCONFDIR;
+}
+
+}  // namespace os
