@@ -45,9 +45,10 @@ int fail(std::string_view error_line, int status) {
   return status;
 }
 
-// Memory is taken with new only for the arguments, the keyword and the command; when there is
-// none, the program ends with a message, never with an abort. The reader's blocks come from
-// the system (os::allocate_pages) and fall back to smaller ones.
+// Memory is taken with new only for the arguments, the keyword, the settings file's first
+// line and the command; when there is none, the program ends with a message, never with an
+// abort. The reader's blocks come from the system (os::allocate_pages) and fall back to
+// smaller ones.
 [[noreturn]] void exit_out_of_memory() {
   os::write_stderr("hitjump: out of memory\n");
   std::_Exit(exit_io_error);
@@ -90,32 +91,33 @@ int run(int argc, char** argv) {
     os::write_stderr(places_line(places));
     return finish("not found hitjump.ini\n", exit_no_settings);
   }
-  char first_line[piece_bytes + 1];
-  std::string_view pattern;
-  const FirstLine first = read_first_line(settings, first_line, pattern, error);
+  CommandTemplate pattern;
+  const FirstLine first = read_first_line(settings, pattern, error);
   os::close(settings);
   if (first == FirstLine::read_failed)
     return fail("hitjump: cannot read hitjump.ini: " + os::describe(error) + "\n",
                 exit_no_settings);
   if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
 
-  // The template's bytes, in the code page, are filled in as native text with the path as
-  // the system has it (on POSIX with "./" in front of a leading '-' or '+'). The echo and the
-  // limit are those of the template filled in as a whole; POSIX starts the template's words
-  // filled in one by one.
-  const os::NativeString native_pattern = os::to_native(pattern);
+  // The template is filled in as native text with the path as the system has it (on POSIX
+  // with "./" in front of a leading '-' or '+'). The limit is that of the template filled in
+  // as a whole; POSIX starts the template's words filled in one by one. Neither holds the
+  // template's line end, which the echo keeps as read.
   const os::NativeString filled_path = os::command_path(path);
-  os::NativeChar command[text::command_limit + 1];
-  const std::optional<os::NativeView> expanded =
-      text::expand(os::NativeView(native_pattern), os::NativeView(filled_path), line, command);
-  if (!expanded) return finish("command too long\n", exit_cannot_start);
+  const std::optional<os::NativeString> command = text::expand(
+      os::NativeView(pattern.text), os::NativeView(filled_path), line, os::command_limit());
+  if (!command) return finish("command too long\n", exit_cannot_start);
 
-  // Started first, echoed second, as the command stands.
-  const bool started = os::start_command({*expanded, native_pattern, filled_path, line}, error);
-  if (!os::write_stdout_native(*expanded, error))
+  // Started first, echoed second, as the command stands, on a line of its own.
+  const os::Started started = os::start_command({*command, pattern.text, filled_path, line}, error);
+  if (started == os::Started::too_long) return finish("command too long\n", exit_cannot_start);
+  const os::NativeString echo =
+      *command + (pattern.line_end.empty() ? os::to_native("\n") : pattern.line_end);
+  if (!os::write_stdout_native(echo, error))
     return fail("hitjump: cannot write to standard output: " + os::describe(error) + "\n",
                 exit_io_error);
-  if (!started) return finish("cannot start the command\n", exit_cannot_start);
+  if (started == os::Started::failed)
+    return finish("cannot start the command\n", exit_cannot_start);
   return finish("", exit_started);
 }
 

@@ -114,6 +114,13 @@ std::vector<NativeString> arguments(int argc, char** argv);
 // Bytes of the system's code page as native text: POSIX keeps them, Windows converts them
 // from the ANSI code page.
 NativeString to_native(std::string_view bytes);
+// Text in UTF-8 as native text: Windows converts it to wide text; POSIX to the locale's
+// character set, keeping it as it is under UTF-8 and under the C locale (whose file names
+// are taken as UTF-8), a character that set lacks becoming a look-alike or '?'.
+NativeString from_utf8(std::string_view utf8);
+// UTF-16 units as native text: Windows takes them as they are; POSIX converts them as
+// from_utf8 converts their UTF-8. A unit of a surrogate without its pair becomes '?'.
+NativeString from_utf16(std::u16string_view units);
 // Native text in the system's code page: POSIX keeps it, Windows converts it to the ANSI code
 // page as the C run-time converts arguments (characters it lacks become '?' or a look-alike).
 std::string to_code_page(NativeView text);
@@ -150,13 +157,23 @@ struct Command {
 // the path as it is, since the command line is handed on as expanded.
 NativeString command_path(NativeView path);
 
+// The longest command, in native units, that the system may start: Windows 32,766 UTF-16
+// units (text::command_limit); POSIX the system's limit of arguments and environment
+// together (ARG_MAX), which start_command checks exactly.
+std::size_t command_limit();
+
+enum class Started {
+  started,
+  too_long,  // the system takes no command line, or no arguments, this long
+  failed,    // error says why
+};
+
 // Starts a program that runs on by itself: not waited for, not attached to this program's
 // input or output. Windows hands command.expanded to CreateProcessW as it stands. POSIX splits
 // the template by the Windows rules first and fills in the path and the line number within its
 // words (text::command_words, the locale's lead bytes), so that the path is part of exactly
-// one argument whatever it holds; the first word names the program, looked up on PATH. False
-// when it could not start.
-bool start_command(const Command& command, Error& error);
+// one argument whatever it holds; the first word names the program, looked up on PATH.
+Started start_command(const Command& command, Error& error);
 
 // Writes text to standard output: POSIX its bytes. Windows writes it whole as wide text when
 // standard output is a console, and otherwise in the ANSI code page through the text stream

@@ -290,6 +290,83 @@ bool utf8_to_locale(std::string_view utf8, std::string& converted) {
   return whole;
 }
 
+namespace {
+
+// bytes from the character set from to the locale's, a character the locale's set lacks
+// becoming a look-alike or '?' (glibc's //TRANSLIT), and a unit of bytes that is no
+// character of from becoming '?'. The bytes as they are when no conversion is possible.
+std::string to_locale(const char* from, std::string_view bytes, std::size_t unit) {
+  const std::string to = std::string(nl_langinfo(CODESET)) + "//TRANSLIT";
+  const iconv_t convert = ::iconv_open(to.c_str(), from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string out;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char room[256];
+  for (;;) {
+    char* at = room;
+    std::size_t room_left = sizeof room;
+    const std::size_t done = in_left > 0 ? ::iconv(convert, &in, &in_left, &at, &room_left)
+                                         : ::iconv(convert, nullptr, nullptr, &at, &room_left);
+    const int why = errno;
+    out.append(room, static_cast<std::size_t>(at - room));
+    if (done != static_cast<std::size_t>(-1)) {
+      if (in_left == 0 && at == room) break;
+      continue;
+    }
+    if (why == E2BIG) continue;
+    // No character here (EILSEQ), or one cut short at the end (EINVAL).
+    out += '?';
+    const std::size_t skip = in_left < unit ? in_left : unit;
+    in += skip;
+    in_left -= skip;
+  }
+  ::iconv_close(convert);
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+NativeString from_utf8(std::string_view utf8) {
+  if (is_utf8_locale() || is_c_locale()) return NativeString(utf8);
+  return to_locale("UTF-8", utf8, 1);
+}
+
+NativeString from_utf16(std::u16string_view units) {
+  std::string utf8;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append_utf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      utf8 += '?';
+    } else {
+      append_utf8(utf8, unit);
+    }
+  }
+  return from_utf8(utf8);
+}
+
 std::u16string to_utf16(NativeView text) {
   if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(text);
   return locale_to_utf16(text);

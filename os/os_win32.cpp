@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "os/os.h"
+#include "text/command_line.h"
 
 namespace os {
 
@@ -270,6 +271,19 @@ NativeString to_native(std::string_view bytes) {
   NativeString text(static_cast<std::size_t>(units), L'\0');
   MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), units);
   return text;
+}
+
+NativeString from_utf8(std::string_view utf8) {
+  const int size = clamp_int(utf8.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (units <= 0) return NativeString();
+  NativeString text(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), units);
+  return text;
+}
+
+NativeString from_utf16(std::u16string_view units) {
+  return NativeString(units.begin(), units.end());
 }
 
 std::string to_code_page(NativeView text) {

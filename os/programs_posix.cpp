@@ -2,8 +2,10 @@
 // without a shell.
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 
 #include "os/os.h"
@@ -17,14 +19,19 @@ NativeString command_path(NativeView path) {
   return text::command_path(path);
 }
 
-bool start_command(const Command& command, Error& error) {
+std::size_t command_limit() {
+  const long arg_max = ::sysconf(_SC_ARG_MAX);
+  return static_cast<std::size_t>(arg_max > 0 ? arg_max : _POSIX_ARG_MAX);
+}
+
+Started start_command(const Command& command, Error& error) {
   // Split first, filled in second: no byte of the path is read as a blank, a quote or a
   // backslash.
   const std::vector<std::string> words =
       text::command_words(command.pattern, command.path, command.line, system_lead_bytes());
   if (words.empty()) {
     error = {ENOENT};
-    return false;
+    return Started::failed;
   }
   std::vector<char*> argv;
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
@@ -45,8 +52,11 @@ bool start_command(const Command& command, Error& error) {
   const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) error = {static_cast<unsigned long>(rc)};
-  return rc == 0;
+  if (rc == 0) return Started::started;
+  // The arguments, or one of them, are more than the system takes.
+  if (rc == E2BIG) return Started::too_long;
+  error = {static_cast<unsigned long>(rc)};
+  return Started::failed;
 }
 
 }  // namespace os

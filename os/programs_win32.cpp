@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/os.h"
+#include "text/command_line.h"
 
 namespace os {
 
@@ -20,7 +21,11 @@ NativeString command_path(NativeView path) {
   return NativeString(path);
 }
 
-bool start_command(const Command& command, Error& error) {
+std::size_t command_limit() {
+  return text::command_limit;
+}
+
+Started start_command(const Command& command, Error& error) {
   // The command line as expanded: the started program's run-time splits it. A file name cannot
   // hold a double quote here, so a quoted "%s" stays one argument. Shown as
   // WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the command line,
@@ -34,11 +39,11 @@ bool start_command(const Command& command, Error& error) {
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
     error = last_error();
-    return false;
+    return error.code == ERROR_FILENAME_EXCED_RANGE ? Started::too_long : Started::failed;
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return true;
+  return Started::started;
 }
 
 }  // namespace os

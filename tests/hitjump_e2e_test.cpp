@@ -162,6 +162,42 @@ TEST(HitjumpSettings, LookedForInTheSystemsFolderLast) {
   EXPECT_EQ(in.record(), "[2]");
 }
 
+// hitjump.ini as editors save it: in UTF-8 behind a byte-order mark (Windows editors write
+// one), or in UTF-16LE behind FF FE (Notepad's "Unicode"), here with CR LF line ends and a
+// program named in Japanese, 記録, which any code page may lack.
+TEST(HitjumpSettings, SavedWithAByteOrderMarkOrInUtf16) {
+  const std::string log = support::fixture("marks.log", log_text);
+  const std::string name_utf8 = "\xE8\xA8\x98\xE9\x8C\xB2";  // 記録
+  const std::u16string name_utf16 = u"\u8A18\u9332";
+  auto utf16le = [](const std::u16string& units) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t u : units)
+      bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return bytes;
+  };
+  auto widened = [](const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+  };
+  for (const bool utf16 : {false, true}) {
+    const std::string folder = utf16 ? "utf16-settings" : "utf8-mark";
+    const Install in = install(folder, nullptr);
+    // Windows starts a program in hitjump's folder by its name; Linux by its path.
+    const std::string folder_part = support::windows_build() ? "" : in.dir + "/";
+    const std::string suffix = support::windows_build() ? ".exe" : "";
+    fs::copy_file(in.recorder, in.dir + "/" + name_utf8 + suffix);
+    const std::string tail = " \"%s\" %d\r\nsecond line\r\n";
+    support::fixture(folder + "/hitjump.ini",
+                     utf16 ? utf16le(widened(folder_part) + name_utf16 + widened(suffix + tail))
+                           : "\xEF\xBB\xBF" + folder_part + name_utf8 + suffix + tail);
+    const auto r = jump(in, {log + "#gamma"});
+    EXPECT_EQ(r.status, 0) << folder << ": " << r.err;
+    // The echo in the code page: 記録 is 8B 4C 98 5E in code page 932.
+    const std::string shown = support::windows_build() ? "\x8B\x4C\x98\x5E" : name_utf8;
+    EXPECT_EQ(r.out, text(folder_part + shown + suffix + " \"" + log + "\" 3\r\n")) << folder;
+    EXPECT_EQ(in.record(), "[" + log + "][3]") << folder;
+  }
+}
+
 // Argument 0 is split at its last '/' byte, as the system reads a path: under Shift_JIS a
 // folder name that ends in a lead byte does not hide the separator.
 TEST(HitjumpSettings, TheProgramsFolderEndsAtItsLastSlashByte) {
@@ -309,7 +345,7 @@ TEST(HitjumpSearch, SplitsAtTheLastHash) {
   const Install in = install_with("split", "");
   support::fixture("split/hitjump.ini", in.recorder + " %s %d");
   const auto r = jump(in, {path + "#key"});
-  EXPECT_EQ(r.out, in.recorder + " " + path + " 2");
+  EXPECT_EQ(r.out, text(in.recorder + " " + path + " 2\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[" + path + "][2]");
 }
@@ -339,7 +375,7 @@ TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
     const auto r = jump(in, {c.path + "#key"});
     EXPECT_EQ(r.status, 0) << c.path;
     const std::string shown = support::windows_build() ? c.shown : c.path;
-    EXPECT_EQ(r.out, in.recorder + " \"" + shown + "\" 2") << c.path;
+    EXPECT_EQ(r.out, text(in.recorder + " \"" + shown + "\" 2\n")) << c.path;
     EXPECT_EQ(in.record(), "[" + c.path + "][2]") << c.path;
   }
 
@@ -359,7 +395,7 @@ TEST(HitjumpNames, SettingsBesideAProgramInAFolderNamedInHangul) {
   const std::string recorder = support::windows_build() ? "rec.exe" : in.recorder;
   support::fixture(fs::path(in.dir).filename().string() + "/hitjump.ini", recorder + " %d");
   const auto r = jump(in, {path + "#key"});
-  EXPECT_EQ(r.out, recorder + " 2");
+  EXPECT_EQ(r.out, text(recorder + " 2\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[2]");
 }
@@ -409,9 +445,15 @@ TEST(HitjumpLaunch, TemplatesFillPathAndLineInTheirOrder) {
       {"only-s", "R %s\n", "R P\n", "[P]"},
       {"neither", "R fixed\n", "R fixed\n", "[fixed]"},
       {"percent", "R 50%%s %d %x%\n", "R 50%s 2 %x%\n", "[50%s][2][%x%]"},
-      {"no-line-feed", "R %d", "R 2", "[2]"},
+      // Without a line end the echo gets one: what follows stands on a line of its own.
+      {"no-line-feed", "R %d", "R 2\n", "[2]"},
       {"only-first-line", "R %d\nR second\n", "R 2\n", "[2]"},
+      // The line end is the echo's, never the command's: the last argument has none.
       {"crlf", "R %s %d\r\n", "R P 2\r\n", "[P][2]"},
+      {"crlf-quoted-last", "R -n%d \"%s\"\r\n", "R -n2 \"P\"\r\n", "[-n2][P]"},
+      {"lf-unquoted-last", "R -n%d %s\n", "R -n2 P\n", "[-n2][P]"},
+      // A zero byte ends the line's text, its line end with it.
+      {"zero-byte", std::string("R %d\0 x\n", 9), "R 2\n", "[2]"},
       {"quoted", "R \"%s x\" \"a\\\"b\" \\\\\\\"c\n", "R \"P x\" \"a\\\"b\" \\\\\\\"c\n",
        "[P x][a\"b][\\\"c]"},
   };
@@ -421,13 +463,7 @@ TEST(HitjumpLaunch, TemplatesFillPathAndLineInTheirOrder) {
     const auto r = jump(in, {path + "#key"});
     EXPECT_EQ(r.out, text(fill(c.echo, in, path))) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
-    std::string record = fill(c.record, in, path);
-    // On Windows the command line keeps the template's line feed, in its last argument; on
-    // POSIX a line end separates arguments like a blank.
-    const std::string first_line = c.pattern.substr(0, c.pattern.find('\n') + 1);
-    if (support::windows_build() && first_line.ends_with('\n'))
-      record.insert(record.size() - 1, "\n");
-    EXPECT_EQ(in.record(), record) << c.name;
+    EXPECT_EQ(in.record(), fill(c.record, in, path)) << c.name;
   }
 }
 
@@ -567,10 +603,15 @@ TEST(HitjumpLaunch, AMissingCommandIsReported) {
   if (support::under_qemu())
     GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen";
   const std::string path = support::fixture("fail.log", "key\n");
-  const Install missing = install_with("unstartable", "/nonexistent/editor %s\n");
-  const auto r = jump(missing, {path + "#key"});
-  EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
-  EXPECT_EQ(r.status, 5);
+  // With a line end, and without one: the echo ends its line either way, and the message
+  // stands on a line of its own.
+  for (const std::string line_end : {"\n", ""}) {
+    const Install missing = install_with("unstartable" + std::to_string(line_end.size()),
+                                         "/nonexistent/editor %s" + line_end);
+    const auto r = jump(missing, {path + "#key"});
+    EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+    EXPECT_EQ(r.status, 5);
+  }
 }
 
 TEST(HitjumpLaunch, FailuresToStartAreReported) {
@@ -579,18 +620,63 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
   auto r = jump(blank, {path + "#key"});
   EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
   EXPECT_EQ(r.status, 5);
+}
 
-  // 1023 bytes, line feed included, is the limit of the expanded command.
-  for (const std::size_t size : {1023, 1024, 1030}) {
-    const std::string name = "limit-" + std::to_string(size);
+// Nothing is cut: the first line is read whole, and a template of 2,000 bytes filled in with
+// a path of 3,000 is started as it stands.
+TEST(HitjumpLaunch, LongTemplatesAndPathsAreStartedWhole) {
+  // A path of exactly 3,000 bytes, through folders of 200 bytes (a name holds at most 255).
+  std::string relative = "long-path";
+  auto name_left = [&] { return 3000 - support::temp_dir().size() - relative.size() - 6; };
+  while (name_left() > 250) relative += "/" + std::string(200, 'f');
+  fs::create_directories(support::temp_dir() + "/" + relative);
+  relative += "/" + std::string(name_left(), 'n') + ".log";
+  const std::string path = support::fixture(relative, "a\nb\nkey\n");
+  ASSERT_EQ(path.size(), 3000u);
+
+  const Install in = install("long-template", nullptr);
+  const std::string head = in.recorder + " ";
+  const std::string tail = " \"%s\" %d\r\n";
+  const std::string word(2000 - head.size() - tail.size(), 'w');
+  const std::string pattern = head + word + tail;
+  ASSERT_EQ(pattern.size(), 2000u);
+  support::fixture("long-template/hitjump.ini", pattern + "second line\n");
+  const auto r = jump(in, {path + "#key"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text(head + word + " \"" + path + "\" 3\r\n"));
+  EXPECT_EQ(in.record(), "[" + word + "][" + path + "][3]");
+}
+
+// Beyond what the system takes, "command too long" and status 5: nothing is started or
+// echoed. Windows takes a command line of 32,767 UTF-16 units with its terminating zero;
+// Linux takes arguments up to its own limits (128 KiB for one argument).
+TEST(HitjumpLaunch, ACommandLongerThanTheSystemTakes) {
+  if (support::under_qemu())
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen";
+  const std::string path = support::fixture("too-long.log", "key\n");
+  struct Case {
+    std::size_t units;  // of the command: the template filled in, without its line end
+    bool starts;
+  };
+  const std::vector<Case> cases =
+      support::windows_build()
+          ? std::vector<Case>{{32766, true}, {32767, false}, {40000, false}}
+          : std::vector<Case>{{40000, true}, {200000, false}};
+  for (const Case& c : cases) {
+    const std::string name = "too-long-" + std::to_string(c.units);
     const Install in = install(name, nullptr);
-    const std::string prefix = in.recorder + " ";
-    support::fixture(name + "/hitjump.ini",
-                     prefix + std::string(size - prefix.size() - path.size() - 1, 'x') + "%s\n");
-    r = jump(in, {path + "#key"});
-    EXPECT_EQ(r.status, size <= 1023 ? 0 : 5) << size;
-    const std::string expected = size > 1023 ? text("command too long\n") : text(in.recorder + " ");
-    EXPECT_EQ(r.out.substr(0, expected.size()), expected) << size;
+    const std::string head = in.recorder + " ";
+    const std::string word(c.units - head.size() - 1, 'x');
+    support::fixture(name + "/hitjump.ini", head + word + "%d\n");  // line 1: "%d" gives one unit
+    const auto r = jump(in, {path + "#key"});
+    EXPECT_EQ(r.status, c.starts ? 0 : 5) << c.units;
+    EXPECT_EQ(r.out, c.starts ? text(head + word + "1\n") : text("command too long\n")) << c.units;
+    // A command that was not started leaves no record.
+    if (c.starts) {
+      EXPECT_EQ(in.record(), "[" + word + "1]") << c.units;
+    } else {
+      EXPECT_FALSE(fs::exists(in.dir + "/record.out")) << c.units;
+    }
   }
 }
 
