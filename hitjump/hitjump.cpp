@@ -86,16 +86,21 @@ int run(int argc, char** argv) {
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
   const SettingsPlaces places = settings_places(args[0]);
-  os::File* settings = open_settings(places);
-  if (!settings) {
+  const SettingsFile settings = open_settings(places);
+  if (settings.found == Found::unreadable)
+    return fail("hitjump: cannot read " + os::to_code_page(places[settings.place]) + ": " +
+                    os::describe(settings.error) + "\n",
+                exit_no_settings);
+  if (settings.found == Found::none) {
     os::write_stderr(places_line(places));
     return finish("not found hitjump.ini\n", exit_no_settings);
   }
   CommandTemplate pattern;
-  const FirstLine first = read_first_line(settings, pattern, error);
-  os::close(settings);
+  const FirstLine first = read_first_line(settings.file, pattern, error);
+  os::close(settings.file);
   if (first == FirstLine::read_failed)
-    return fail("hitjump: cannot read hitjump.ini: " + os::describe(error) + "\n",
+    return fail("hitjump: cannot read " + os::to_code_page(places[settings.place]) + ": " +
+                    os::describe(error) + "\n",
                 exit_no_settings);
   if (first == FirstLine::no_byte) return finish("no command in hitjump.ini\n", exit_no_settings);
 

@@ -10,7 +10,7 @@ enum ExitStatus : int {
   exit_help = 0,          // --help: the usage and a description were written
   exit_usage = 2,         // not exactly one argument, or no '#' in it
   exit_cannot_open = 3,   // the file at path cannot be opened
-  exit_no_settings = 4,   // hitjump.ini cannot be opened or read, or holds no line
+  exit_no_settings = 4,   // hitjump.ini is found nowhere, cannot be read, or holds no line
   exit_cannot_start = 5,  // the command is too long or could not be started
   exit_io_error = 6,      // the file could not be read to its end, or the echo not written
 };

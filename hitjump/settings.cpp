@@ -103,13 +103,15 @@ SettingsPlaces settings_places(os::NativeView argv0) {
           system.empty() ? system : system + os::to_native("/") + name};
 }
 
-os::File* open_settings(const SettingsPlaces& places) {
-  for (const os::NativeString& place : places) {
-    if (place.empty()) continue;
-    os::Error ignored;
-    if (os::File* file = os::open_file(place.c_str(), ignored)) return file;
+SettingsFile open_settings(const SettingsPlaces& places) {
+  for (std::size_t place = 0; place < places.size(); ++place) {
+    if (places[place].empty()) continue;
+    os::Error error;
+    if (os::File* file = os::open_file(places[place].c_str(), error))
+      return {Found::file, file, place, {}};
+    if (!os::no_file_there(error)) return {Found::unreadable, nullptr, place, error};
   }
-  return nullptr;
+  return {Found::none, nullptr, places.size(), {}};
 }
 
 std::string places_line(const SettingsPlaces& places) {

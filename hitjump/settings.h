@@ -19,8 +19,23 @@ using SettingsPlaces = std::array<os::NativeString, 3>;
 // is argument 0 up to its last separator, found as the system reads a path.
 SettingsPlaces settings_places(os::NativeView argv0);
 
-// The first settings file that opens, or nullptr.
-os::File* open_settings(const SettingsPlaces& places);
+enum class Found {
+  file,        // the settings file is open
+  none,        // there is none in any place
+  unreadable,  // there is one that cannot be read
+};
+
+struct SettingsFile {
+  Found found;
+  os::File* file;     // open when found is Found::file
+  std::size_t place;  // the place of the file, or of the one that cannot be read
+  os::Error error;    // why it cannot be read
+};
+
+// The first place that holds a settings file, opened. A place where the system finds no
+// file (os::no_file_there) is passed over; one that holds a file which cannot be opened ends
+// the search.
+SettingsFile open_settings(const SettingsPlaces& places);
 // "hitjump: no hitjump.ini in A, B or C", the places in the code page.
 std::string places_line(const SettingsPlaces& places);
 

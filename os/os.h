@@ -56,6 +56,10 @@ struct FileFacts {
 // whose full form is MAX_PATH units or more is opened through that form behind \\?\, which
 // has no such limit.
 File* open_file(const NativeChar* path, Error& error);
+// Whether open_file failed because there is no file to read at the path (none there, a
+// folder of the path missing, or a folder in its place) rather than one that cannot be read.
+// Windows takes every failure so: a folder there fails as a file without access does.
+bool no_file_there(Error error);
 // Standard input as a file of its own (closing it leaves descriptor 0 or the standard handle
 // open). POSIX takes it for what it is (a file on a disk, a pipe, a terminal); Windows reads it
 // as a pipe, whatever it is: no reading at an offset, and no end at 0x1A. nullptr when it is
@@ -139,9 +143,12 @@ NativeString executable_path();
 // the system; the system's (ANSI) code page on Windows.
 text::LeadBytes path_lead_bytes();
 // The folder where the user keeps settings: POSIX $XDG_CONFIG_HOME, or $HOME/.config where
-// that is unset or empty; empty on Windows, or when neither is set.
+// that is unset, empty or relative (the XDG rules ignore a relative value); empty on
+// Windows, or when neither is set.
 NativeString user_config_dir();
-// The system's settings folder, as the build names it (/etc); empty on Windows.
+// The system's settings folder, as the build names it (/etc); empty on Windows. A build with
+// the tests takes $LOGTOOLS_TEST_SYSCONFDIR in its place where that is set and not empty, so
+// that no test reads or writes the system's own.
 NativeString system_config_dir();
 
 // A command to start: the template filled in, and what it was filled in from.

@@ -79,6 +79,11 @@ File* open_file(const NativeChar* path, Error& error) {
   return file_of(fd, error);
 }
 
+bool no_file_there(Error error) {
+  return error.code == ENOENT || error.code == ENOTDIR || error.code == EISDIR ||
+         error.code == ENAMETOOLONG;
+}
+
 File* open_standard_input(Error& error) {
   const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {

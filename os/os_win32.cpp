@@ -106,6 +106,10 @@ File* open_file(const NativeChar* path, Error& error) {
   return file;
 }
 
+bool no_file_there(Error) {
+  return true;
+}
+
 File* open_standard_input(Error& error) {
   const HANDLE standard = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE handle = nullptr;

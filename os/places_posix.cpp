@@ -1,5 +1,6 @@
 // POSIX backend, where the program and its settings are: the running program's path, the
-// user's settings folder and the system's.
+// user's settings folder by the XDG rules, and the system's.
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,13 +29,18 @@ text::LeadBytes path_lead_bytes() {
 }
 
 NativeString user_config_dir() {
+  // The XDG rules take an absolute path only: a relative one is ignored, as if unset.
   const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && *config_home) return config_home;
+  if (config_home && config_home[0] == '/') return config_home;
   const char* home = std::getenv("HOME");
   return home && *home ? std::string(home) + "/.config" : std::string();
 }
 
 NativeString system_config_dir() {
+#ifdef LOGTOOLS_TEST_SYSCONFDIR
+  const char* test_dir = std::getenv("LOGTOOLS_TEST_SYSCONFDIR");
+  if (test_dir && *test_dir) return test_dir;
+#endif
   return LOGTOOLS_SYSCONFDIR;
 }
 

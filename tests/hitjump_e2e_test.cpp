@@ -142,24 +142,98 @@ TEST(HitjumpSettings, LookedForBesideTheProgramThenInTheUsersFolder) {
   EXPECT_EQ(r.out, "not found hitjump.ini\n");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "hitjump: no hitjump.ini in " + in.dir + "/hitjump.ini, " + home +
-                       "/.config/hitjump/hitjump.ini or /etc/hitjump.ini\n");
+                       "/.config/hitjump/hitjump.ini or " + support::temp_dir() +
+                       "/no-system-settings-here/hitjump.ini\n");
 }
 
-// The system's place writes /etc/hitjump.ini: it runs in a test of its own that nothing runs
-// beside (LOGTOOLS_ALONE, set by CTest), and only where /etc has no hitjump.ini of its own.
+// The system's place comes last. A build with the tests takes it from
+// LOGTOOLS_TEST_SYSCONFDIR, a folder of the test run's: /etc is neither read nor written.
 TEST(HitjumpSettings, LookedForInTheSystemsFolderLast) {
   if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
-  if (!std::getenv("LOGTOOLS_ALONE")) GTEST_SKIP() << "runs alone: writes /etc/hitjump.ini";
-  const std::string system = "/etc/hitjump.ini";
-  if (fs::exists(system) || access("/etc", W_OK) != 0)
-    GTEST_SKIP() << "/etc/hitjump.ini exists, or /etc cannot be written";
   const std::string log = support::fixture("system.log", log_text);
   const Install in = install("system-settings", nullptr);
-  std::ofstream(system) << in.recorder << " %d\n";
-  const auto r = jump(in, {log + "#beta"});
-  fs::remove(system);
+  const std::string system = support::temp_dir() + "/system-etc";
+  fs::create_directories(system);
+  support::fixture("system-etc/hitjump.ini", in.recorder + " %d\n");
+  const std::vector<std::string> env = {"LOGTOOLS_TEST_SYSCONFDIR=" + system};
+  auto r = jump(in, {log + "#beta"}, {env});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[2]");
+  // The user's place comes before it.
+  fs::remove(in.dir + "/record.out");
+  const std::string xdg = support::temp_dir() + "/system-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  support::fixture("system-xdg/hitjump/hitjump.ini", in.recorder + " user %d\n");
+  r = jump(in, {log + "#beta"}, {{"LOGTOOLS_TEST_SYSCONFDIR=" + system, "XDG_CONFIG_HOME=" + xdg}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[user][2]");
+}
+
+// The XDG rules take an absolute XDG_CONFIG_HOME only: a relative one is ignored, as if it
+// were unset, and ~/.config is looked in.
+TEST(HitjumpSettings, ARelativeXdgConfigHomeIsIgnored) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
+  const std::string log = support::fixture("relative-xdg.log", log_text);
+  const Install in = install("relative-xdg", nullptr);
+  fs::create_directories(in.dir + "/rel/hitjump");
+  support::fixture("relative-xdg/rel/hitjump/hitjump.ini", in.recorder + " relative %d\n");
+  const std::string home = support::temp_dir() + "/relative-xdg-home";
+  fs::create_directories(home + "/.config/hitjump");
+  support::fixture("relative-xdg-home/.config/hitjump/hitjump.ini", in.recorder + " home %d\n");
+  support::Options options{{"XDG_CONFIG_HOME=rel", "HOME=" + home}};
+  options.cwd = in.dir;
+  auto r = jump(in, {log + "#gamma"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[home][3]");
+  // --help names the place that is looked in.
+  r = jump(in, {"--help"}, options);
+  EXPECT_NE(r.out.find("  " + home + "/.config/hitjump/hitjump.ini\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("rel/hitjump"), std::string::npos) << r.out;
+}
+
+// A hitjump.ini that is there but cannot be read ends the run: status 4 and a line naming it
+// and the reason, rather than a search that goes on past it. It is tried as a user without
+// access to it (root reads any file: the program then runs as nobody).
+TEST(HitjumpSettings, AFileThatCannotBeReadEndsTheRun) {
+  if (support::windows_build())
+    GTEST_SKIP() << "Windows takes a hitjump.ini it cannot open for none: not found hitjump.ini";
+  if (!support::runs_directly()) GTEST_SKIP() << "runs the program as another user";
+  const bool root = geteuid() == 0;
+  if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "runs as root, without setpriv";
+  const std::string log = support::fixture("unreadable.log", log_text);
+  const Install in = install("unreadable", nullptr);
+  const std::string xdg = support::temp_dir() + "/unreadable-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  const std::string settings = support::fixture("unreadable-xdg/hitjump/hitjump.ini", "x %d\n");
+  // Everything but the settings file is open to every user: as nobody, the program runs,
+  // reads the log and starts the recorder, which writes beside itself.
+  const fs::perms all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms saved = fs::status(support::temp_dir()).permissions();
+  for (const std::string& dir : {support::temp_dir(), in.dir, xdg, xdg + "/hitjump"})
+    fs::permissions(dir, all);
+  fs::permissions(log, read);
+  fs::permissions(settings, root ? fs::perms::owner_read : fs::perms::none);
+  auto run_as_user = [&] {
+    const support::Options options{{"XDG_CONFIG_HOME=" + xdg}};
+    if (!root) return support::run(in.program, {log + "#gamma"}, options);
+    return support::run("/usr/bin/setpriv",
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", in.program,
+                         log + "#gamma"},
+                        {.env = options.env, .host = true});
+  };
+  auto r = run_as_user();
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "hitjump: cannot read " + settings + ": Permission denied\n");
+  // A place before it that holds one is read, and the search stops there.
+  support::fixture("unreadable/hitjump.ini", in.recorder + " %d\n");
+  fs::permissions(in.dir + "/hitjump.ini", read);
+  fs::permissions(in.recorder, all);
+  r = run_as_user();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[3]");
+  fs::permissions(support::temp_dir(), saved);
 }
 
 // hitjump.ini as editors save it: in UTF-8 behind a byte-order mark (Windows editors write
@@ -235,6 +309,9 @@ TEST(HitjumpCommandLine, HelpWithoutThePause) {
   EXPECT_NE(r.out.find("hitjump.ini"), std::string::npos) << r.out;
   if (!support::windows_build()) {
     EXPECT_NE(r.out.find(support::temp_dir() + "/no-settings-here/hitjump/hitjump.ini"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(support::temp_dir() + "/no-system-settings-here/hitjump.ini"),
               std::string::npos)
         << r.out;
   }
