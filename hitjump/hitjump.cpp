@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hitjump/editor.h"
 #include "hitjump/line_search.h"
 #include "hitjump/settings.h"
 #include "text/char_search.h"
@@ -18,16 +19,22 @@ namespace {
 
 constexpr unsigned pause_ms = 500;
 
-// --help: the usage line, what hitjump does, and where it looks for its settings here.
+// --help: the usage line, what hitjump does, where it looks for its settings here, and the
+// editor it starts without them.
 int help(const SettingsPlaces& places) {
   std::string text =
       "[usage] hitjump path#keyword\n"
       "Finds the first line of the file at path that holds keyword (after the last '#'; line 1\n"
       "when no line does) and starts the command on the first line of hitjump.ini, with the\n"
       "path in place of %s and the line number in place of %d.\n"
-      "hitjump.ini is the first of these that opens:\n";
+      "hitjump.ini is the first of these that exists:\n";
   for (const os::NativeString& place : places)
     if (!place.empty()) text += "  " + os::to_code_page(place) + "\n";
+  if (os::terminal_editors)
+    text +=
+        "Where there is none and standard input and output are a terminal, hitjump starts\n"
+        "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
+        "EDITOR +LINE PATH in the terminal, and waits for it.\n";
   os::Error error;
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }
@@ -43,6 +50,32 @@ int fail(std::string_view error_line, int status) {
   os::write_stderr(error_line);
   os::pause_milliseconds(pause_ms);
   return status;
+}
+
+// After the terminal editor, whose user goes on at once: no pause.
+int fail_at_once(std::string_view error_line, int status) {
+  os::write_stderr(error_line);
+  return status;
+}
+
+// Runs the terminal editor at the line and waits for it: status 0 when it exits with 0.
+int edit(os::NativeView path, std::int64_t line) {
+  const std::vector<os::NativeString> words = terminal_editor(path, line);
+  const std::string editor = "the editor " + os::to_code_page(words[0]);
+  os::Ending ending{};
+  os::Error error;
+  if (!os::run_in_terminal(words, ending, error))
+    return fail_at_once("hitjump: cannot start " + editor + ": " + os::describe(error) + "\n",
+                        exit_cannot_start);
+  if (!ending.exited)
+    return fail_at_once(
+        "hitjump: " + editor + " was ended by a signal: " + os::describe_signal(ending.code) + "\n",
+        exit_cannot_start);
+  if (ending.code != 0)
+    return fail_at_once(
+        "hitjump: " + editor + " exited with status " + std::to_string(ending.code) + "\n",
+        exit_cannot_start);
+  return exit_edited;
 }
 
 // Memory is taken with new only for the arguments, the keyword, the settings file's first
@@ -92,6 +125,9 @@ int run(int argc, char** argv) {
                     os::describe(settings.error) + "\n",
                 exit_no_settings);
   if (settings.found == Found::none) {
+    // A terminal user names an editor for every program: hitjump starts it there. A script
+    // or a desktop launcher gets the message.
+    if (os::terminal_editors && os::standard_streams_are_terminals()) return edit(path, line);
     os::write_stderr(places_line(places));
     return finish("not found hitjump.ini\n", exit_no_settings);
   }

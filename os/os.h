@@ -139,6 +139,10 @@ std::u16string to_utf16(NativeView text);
 
 // The path of the running program.
 NativeString executable_path();
+// The value of an environment variable; empty when it is unset.
+NativeString environment_variable(const char* name);
+// Whether a program of this name is found on PATH, as starting it by name would find it.
+bool program_on_path(NativeView name);
 // Lead bytes for finding the separators of a path: none on POSIX, whose paths are bytes to
 // the system; the system's (ANSI) code page on Windows.
 text::LeadBytes path_lead_bytes();
@@ -181,6 +185,28 @@ enum class Started {
 // words (text::command_words, the locale's lead bytes), so that the path is part of exactly
 // one argument whatever it holds; the first word names the program, looked up on PATH.
 Started start_command(const Command& command, Error& error);
+
+// Whether terminal users name their editor for programs to start in the terminal, in
+// $VISUAL or $EDITOR: POSIX; not Windows, where run_in_terminal starts nothing.
+extern const bool terminal_editors;
+// Whether standard input and standard output are both a terminal.
+bool standard_streams_are_terminals();
+
+// How a program that was waited for ended: it exited with code, or (POSIX) a signal, whose
+// number is code, ended it.
+struct Ending {
+  bool exited;
+  int code;
+};
+
+// Runs a program in the foreground of this program's terminal, with this program's standard
+// input, output and error, and waits for it to end; words[0] is looked up on PATH, and no
+// shell reads the words. Meanwhile an interrupt or quit typed at the terminal is the
+// program's own: this program ignores them. False (error says why) when it could not start;
+// always on Windows.
+bool run_in_terminal(const std::vector<NativeString>& words, Ending& ending, Error& error);
+// The system's description of a signal.
+std::string describe_signal(int signal);
 
 // Writes text to standard output: POSIX its bytes. Windows writes it whole as wide text when
 // standard output is a console, and otherwise in the ANSI code page through the text stream

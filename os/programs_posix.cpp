@@ -1,11 +1,17 @@
-// POSIX backend, the programs this program starts: the command, which runs on by itself,
-// without a shell.
+// POSIX backend, the programs this program starts: the command, which runs on by itself, and
+// the terminal editor, which is waited for. Neither goes through a shell.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "os/os.h"
@@ -14,6 +20,33 @@
 extern char** environ;
 
 namespace os {
+
+NativeString environment_variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : std::string();
+}
+
+bool program_on_path(NativeView name) {
+  auto runnable = [](const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != NativeView::npos) return runnable(std::string(name));
+  // posix_spawnp's search: each folder of PATH in turn (an empty one is the current folder),
+  // or the system's default where PATH is unset.
+  const char* path = std::getenv("PATH");
+  const std::string_view folders = path ? path : "/bin:/usr/bin";
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(folders.find(':', start), folders.size());
+    const std::string_view folder = folders.substr(start, end - start);
+    if (runnable((folder.empty() ? std::string(".") : std::string(folder)) + "/" +
+                 std::string(name)))
+      return true;
+    if (end == folders.size()) return false;
+    start = end + 1;
+  }
+}
 
 NativeString command_path(NativeView path) {
   return text::command_path(path);
@@ -57,6 +90,64 @@ Started start_command(const Command& command, Error& error) {
   if (rc == E2BIG) return Started::too_long;
   error = {static_cast<unsigned long>(rc)};
   return Started::failed;
+}
+
+const bool terminal_editors = true;
+
+bool standard_streams_are_terminals() {
+  return ::isatty(0) == 1 && ::isatty(1) == 1;
+}
+
+bool run_in_terminal(const std::vector<NativeString>& words, Ending& ending, Error& error) {
+  if (words.empty()) {
+    error = {ENOENT};
+    return false;
+  }
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+
+  // As system() does: while the program runs, an interrupt or a quit typed at the terminal
+  // reaches it (it is in this program's process group, the terminal's foreground) and not
+  // this program, which waits; the program gets them as this program had them.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_interrupt {
+  }, old_quit{};
+  ::sigaction(SIGINT, &ignore, &old_interrupt);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (old_interrupt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+  if (old_quit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  bool ran = rc == 0;
+  if (!ran) error = {static_cast<unsigned long>(rc)};
+  int status = 0;
+  while (ran && ::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      error = {static_cast<unsigned long>(errno)};
+      ran = false;
+    }
+  }
+  ::sigaction(SIGINT, &old_interrupt, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
+  if (ran)
+    ending =
+        WIFEXITED(status) ? Ending{true, WEXITSTATUS(status)} : Ending{false, WTERMSIG(status)};
+  return ran;
+}
+
+std::string describe_signal(int signal) {
+  const char* name = ::strsignal(signal);
+  return name ? name : "signal " + std::to_string(signal);
 }
 
 }  // namespace os

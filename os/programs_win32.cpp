@@ -1,7 +1,9 @@
 // Win32 backend, the programs this program starts: the command line, handed to CreateProcessW
 // as it stands and not waited for.
+#include <io.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "os/os.h"
@@ -16,6 +18,18 @@ Error last_error() {
 }
 
 }  // namespace
+
+NativeString environment_variable(const char* name) {
+  const std::wstring wide_name(name, name + std::strlen(name));  // ASCII names
+  const wchar_t* value = _wgetenv(wide_name.c_str());
+  return value ? value : NativeString();
+}
+
+bool program_on_path(NativeView name) {
+  const std::wstring program(name);
+  wchar_t found[MAX_PATH];
+  return SearchPathW(nullptr, program.c_str(), L".exe", MAX_PATH, found, nullptr) != 0;
+}
 
 NativeString command_path(NativeView path) {
   return NativeString(path);
@@ -44,6 +58,23 @@ Started start_command(const Command& command, Error& error) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return Started::started;
+}
+
+// A Windows console user names no editor in the environment for programs to start: hitjump.ini
+// is the one way to name one there.
+const bool terminal_editors = false;
+
+bool standard_streams_are_terminals() {
+  return _isatty(0) && _isatty(1);
+}
+
+bool run_in_terminal(const std::vector<NativeString>&, Ending&, Error& error) {
+  error = {ERROR_NOT_SUPPORTED};
+  return false;
+}
+
+std::string describe_signal(int signal) {
+  return "signal " + std::to_string(signal);
 }
 
 }  // namespace os

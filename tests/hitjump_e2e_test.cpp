@@ -315,6 +315,9 @@ TEST(HitjumpCommandLine, HelpWithoutThePause) {
               std::string::npos)
         << r.out;
   }
+  // The editor started without a hitjump.ini, on Linux only.
+  EXPECT_EQ(r.out.find("$VISUAL, else $EDITOR") != std::string::npos, !support::windows_build())
+      << r.out;
   EXPECT_LT(elapsed, std::chrono::milliseconds(450));
 }
 
@@ -490,6 +493,129 @@ TEST(HitjumpNames, OnATerminalTheEchoShowsThePathWhole) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(in.recorder + " " + path + " 2"), std::string::npos) << r.out;
   EXPECT_EQ(in.record(), "[" + path + "][2]");
+}
+
+struct EditorCase {
+  const char* name;
+  std::vector<std::string> env;  // NAME=value, with E in the value for the stand-ins' folder
+  std::string argument;          // with P for the log's path
+  int status;
+  std::string record;   // "name.out: record" of the stand-in that ran, with P; empty for none
+  std::string message;  // what the terminal shows, with E
+};
+
+// s with each E replaced by e and each P by p, in one pass.
+std::string with_e_and_p(const std::string& s, const std::string& e, const std::string& p) {
+  std::string out;
+  for (const char c : s) out += c == 'E' ? e : c == 'P' ? p : std::string(1, c);
+  return out;
+}
+
+// Without a hitjump.ini anywhere, in a terminal (here the pseudo-terminal of script(1)),
+// hitjump starts the user's editor at the line: $VISUAL, else $EDITOR, each split at blanks,
+// else sensible-editor where it is on PATH, else vi; in the foreground, waited for, without
+// an echo or a pause. The stand-ins record whether their standard input and output are the
+// terminal, and their arguments, and end as EDIT_END says.
+TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
+  if (support::windows_build()) GTEST_SKIP() << "Linux only: Windows has hitjump.ini alone";
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  const std::string dir = support::temp_dir() + "/editors";
+  const std::string only_vi = support::temp_dir() + "/editors-vi";
+  fs::create_directories(dir);
+  fs::create_directories(only_vi);
+  const std::string stand_in =
+      "#!/bin/sh\n"
+      "PATH=/usr/bin:/bin\n"
+      "d=$(dirname \"$0\")\n"
+      "t=; [ -t 0 ] && [ -t 1 ] && t='[tty]'\n"
+      "{ printf '%s' \"$t\"; for a in \"$@\"; do printf '[%s]' \"$a\"; done; } > \"$d/edit.tmp\"\n"
+      "mv \"$d/edit.tmp\" \"$d/$(basename \"$0\").out\"\n"
+      "[ \"$EDIT_END\" = kill ] && kill -TERM $$\n"
+      "exit \"${EDIT_END:-0}\"\n";
+  for (const char* name : {"edit-rec", "visual-rec", "sensible-editor", "vi"}) {
+    support::fixture(std::string("editors/") + name, stand_in);
+    fs::permissions(dir + "/" + name, fs::perms::owner_all);
+  }
+  support::fixture("editors-vi/vi", stand_in);
+  fs::permissions(only_vi + "/vi", fs::perms::owner_all);
+  const std::string log = support::fixture("editor.log", log_text);
+  support::fixture("editors/-dash.log", log_text);
+  const std::vector<EditorCase> cases = {
+      {"editor-words", {"VISUAL=", "EDITOR=E/edit-rec -a  b\t"}, "P#gamma", 0,
+       "edit-rec.out: [tty][-a][b][+3][P]", ""},
+      {"visual-first", {"VISUAL=E/visual-rec", "EDITOR=E/edit-rec"}, "P#beta", 0,
+       "visual-rec.out: [tty][+2][P]", ""},
+      {"blank-visual", {"VISUAL= \t", "EDITOR=E/edit-rec"}, "P#nothing", 0,
+       "edit-rec.out: [tty][+1][P]", ""},
+      {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH=E:/usr/bin:/bin"}, "P#gamma", 0,
+       "sensible-editor.out: [tty][+3][P]", ""},
+      {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "P#gamma", 0, "vi.out: [tty][+3][P]", ""},
+      {"dash-path", {"VISUAL=", "EDITOR=E/edit-rec"}, "-dash.log#beta", 0,
+       "edit-rec.out: [tty][+2][./-dash.log]", ""},
+      {"exits-3", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=3"}, "P#gamma", 5,
+       "edit-rec.out: [tty][+3][P]", "hitjump: the editor E/edit-rec exited with status 3\r\n"},
+      {"killed", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=kill"}, "P#gamma", 5,
+       "edit-rec.out: [tty][+3][P]",
+       "hitjump: the editor E/edit-rec was ended by a signal: Terminated\r\n"},
+      {"missing", {"VISUAL=/nonexistent/editor -x"}, "P#gamma", 5, "",
+       "hitjump: cannot start the editor /nonexistent/editor: No such file or directory\r\n"},
+  };
+  const Install in = install("editor", nullptr);
+  for (const EditorCase& c : cases) {
+    if (c.name == std::string("vi") && !support::runs_directly())
+      continue;  // PATH holds the vi stand-in alone: no TEST_RUNNER is found there
+    for (const char* name : {"edit-rec", "visual-rec", "sensible-editor", "vi"})
+      fs::remove(dir + "/" + name + ".out");
+    fs::remove(only_vi + "/vi.out");
+    support::Options options{.cwd = dir, .host = true};
+    for (const std::string& entry : c.env) {
+      const std::size_t value = entry.find('=') + 1;
+      options.env.push_back(entry.substr(0, value) + with_e_and_p(entry.substr(value), dir, log));
+    }
+    options.env.push_back("HJ_PROGRAM=" + in.program);
+    options.env.push_back("HJ_ARGUMENT=" + with_e_and_p(c.argument, dir, log));
+    const auto started = std::chrono::steady_clock::now();
+    const auto r = support::run(
+        "script",
+        {"-q", "-e", "-c", "exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\"", "/dev/null"},
+        options);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out;
+    EXPECT_EQ(r.out, with_e_and_p(c.message, dir, log)) << c.name;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(450)) << c.name;
+    if (c.record.empty()) continue;
+    const std::size_t colon = c.record.find(": ");
+    const std::string folder = c.name == std::string("vi") ? only_vi : dir;
+    EXPECT_EQ(support::read_file(folder + "/" + c.record.substr(0, colon)),
+              with_e_and_p(c.record.substr(colon + 2), dir, log))
+        << c.name;
+  }
+}
+
+// Without a terminal on standard input or output (a script, a desktop launcher), the run
+// ends as ever: no editor, "not found hitjump.ini", status 4.
+TEST(HitjumpEditor, WithoutATerminalNoEditorStarts) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  const std::string dir = support::temp_dir() + "/no-terminal";
+  fs::create_directories(dir);
+  support::fixture("no-terminal/edit-rec", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+  fs::permissions(dir + "/edit-rec", fs::perms::owner_all);
+  const std::string log = support::fixture("no-terminal.log", log_text);
+  const Install in = install("no-terminal-program", nullptr);
+  for (const char* redirect : {"</dev/null", ">\"$HJ_DIR/out\""}) {
+    const auto r = support::run(
+        "script",
+        {"-q", "-e", "-c",
+         std::string("exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\" ") + redirect,
+         "/dev/null"},
+        {.env = {"VISUAL=", "EDITOR=" + dir + "/edit-rec", "HJ_PROGRAM=" + in.program,
+                 "HJ_ARGUMENT=" + log + "#gamma", "HJ_DIR=" + dir},
+         .host = true});
+    EXPECT_EQ(r.status, 4) << redirect;
+    const std::string out = support::read_file(dir + "/out") + r.out;
+    EXPECT_NE(out.find("not found hitjump.ini"), std::string::npos) << redirect << ": " << out;
+    EXPECT_FALSE(fs::exists(dir + "/started")) << redirect;
+  }
 }
 
 struct TemplateCase {

@@ -237,6 +237,19 @@ TEST(Template, TheLineEndThatClosesALine) {
   EXPECT_EQ(text::line_end_size(std::u16string_view(u"R\n")), 1u);
 }
 
+TEST(CommandLine, AnEditorNamedInTheEnvironmentIsSplitAtBlanksOnly) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(text::blank_separated_words(std::string_view("vim")), Words{"vim"});
+  EXPECT_EQ(text::blank_separated_words(std::string_view("  vim -u NONE\t")),
+            (Words{"vim", "-u", "NONE"}));
+  // No quoting and no shell: quotes, backslashes and $ are characters like any other.
+  EXPECT_EQ(text::blank_separated_words(std::string_view("\"my editor\" a\\ b $HOME;x")),
+            (Words{"\"my", "editor\"", "a\\", "b", "$HOME;x"}));
+  EXPECT_EQ(text::blank_separated_words(std::string_view(" \t\n")), Words{});
+  EXPECT_EQ(text::blank_separated_words(std::wstring_view(L"code --wait")),
+            (std::vector<std::wstring>{L"code", L"--wait"}));
+}
+
 TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
   EXPECT_EQ(text::directory_part("C:\\tools\\hitjump.exe", "\\/", cp932), "C:\\tools\\");

@@ -52,8 +52,9 @@ template std::optional<std::wstring_view> expand(std::wstring_view, std::wstring
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+template <class Char>
+bool is_blank(Char c) {
+  return c == Char(' ') || c == Char('\t') || c == Char('\r') || c == Char('\n');
 }
 
 // What command_words fills in: the path and the line number's digits.
@@ -136,6 +137,22 @@ std::string command_path(std::string_view path) {
   if (!path.empty() && (path[0] == '-' || path[0] == '+')) return "./" + std::string(path);
   return std::string(path);
 }
+
+template <class Char>
+std::vector<std::basic_string<Char>> blank_separated_words(std::basic_string_view<Char> text) {
+  std::vector<std::basic_string<Char>> words;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    if (i == text.size()) return words;
+    const std::size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    words.emplace_back(text.substr(start, i - start));
+  }
+}
+
+template std::vector<std::string> blank_separated_words(std::string_view);
+template std::vector<std::wstring> blank_separated_words(std::wstring_view);
 
 template <class Char>
 std::size_t line_end_size(std::basic_string_view<Char> line) {

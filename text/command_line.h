@@ -55,6 +55,11 @@ std::vector<std::string> command_words(std::string_view pattern, std::string_vie
 // does with "+cmd", for a command; any other path stays as it is.
 std::string command_path(std::string_view path);
 
+// The words of a command named in the environment, such as an editor in $EDITOR: the text
+// split at blanks (space, tab, CR, LF), with no quoting and no shell. Char is char or wchar_t.
+template <class Char>
+std::vector<std::basic_string<Char>> blank_separated_words(std::basic_string_view<Char> text);
+
 // The size of the line end that closes line: 2 for a CR LF pair, 1 for an LF alone, 0 when
 // it does not end in an LF. Char is char, wchar_t or char16_t.
 template <class Char>
