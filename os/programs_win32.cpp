@@ -3,6 +3,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,9 +27,9 @@ NativeString environment_variable(const char* name) {
 }
 
 bool program_on_path(NativeView name) {
+  // With no room given, SearchPathW answers the room the found path needs, 0 for none.
   const std::wstring program(name);
-  wchar_t found[MAX_PATH];
-  return SearchPathW(nullptr, program.c_str(), L".exe", MAX_PATH, found, nullptr) != 0;
+  return SearchPathW(nullptr, program.c_str(), L".exe", 0, nullptr, nullptr) != 0;
 }
 
 NativeString command_path(NativeView path) {
