@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hitjump/editor.h"
 #include "hitjump/line_search.h"
 #include "hitjump/messages.h"
 #include "hitjump/settings.h"
@@ -19,16 +20,22 @@ namespace {
 
 constexpr unsigned pause_ms = 500;
 
-// --help: the usage line, what hitjump does, and where it looks for its settings here.
+// --help: the usage line, what hitjump does, where it looks for its settings here, and the
+// editor it starts without them.
 int help(const SettingsPlaces& places) {
   std::string text =
       "[usage] hitjump path#keyword\n"
       "Finds the first line of the file at path that holds keyword (after the last '#'; line 1\n"
       "when no line does) and starts the command on the first line of hitjump.ini, with the\n"
       "path in place of %s and the line number in place of %d.\n"
-      "hitjump.ini is the first of these that opens:\n";
+      "hitjump.ini is the first of these that exists:\n";
   for (const os::NativeString& place : places)
     if (!place.empty()) text += "  " + os::to_code_page(place) + "\n";
+  if (os::terminal_editors)
+    text +=
+        "Where there is none and standard input and output are a terminal, hitjump starts\n"
+        "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
+        "EDITOR +LINE PATH in the terminal, and waits for it.\n";
   os::Error error;
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }
@@ -47,9 +54,31 @@ int fail(std::string_view error_line, int status) {
   return status;
 }
 
-// Memory is taken with new only for the arguments, the keyword and the command; when there is
-// none, the program ends with a message, never with an abort. The reader's blocks come from
-// the system (os::allocate_pages) and fall back to smaller ones.
+// After the terminal editor, whose user goes on at once: no pause.
+int fail_at_once(std::string_view error_line, int status) {
+  os::write_stderr(error_line);
+  return status;
+}
+
+// Runs the terminal editor at the line and waits for it: status 0 when it exits with 0.
+int edit(os::NativeView path, std::int64_t line) {
+  const std::vector<os::NativeString> words = terminal_editor(path, line);
+  const std::string editor = os::to_code_page(words[0]);
+  os::Ending ending{};
+  os::Error error;
+  if (!os::run_in_terminal(words, ending, error))
+    return fail_at_once(editor_cannot_start_message(editor, error), exit_cannot_start);
+  if (!ending.exited)
+    return fail_at_once(editor_ended_by_signal_message(editor, ending.code), exit_cannot_start);
+  if (ending.code != 0)
+    return fail_at_once(editor_failed_message(editor, ending.code), exit_cannot_start);
+  return exit_edited;
+}
+
+// Memory is taken with new only for the arguments, the keyword, the settings file's first
+// line and the command; when there is none, the program ends with a message, never with an
+// abort. The reader's blocks come from the system (os::allocate_pages) and fall back to
+// smaller ones.
 [[noreturn]] void exit_out_of_memory() {
   os::write_stderr(out_of_memory_message());
   std::_Exit(exit_io_error);
@@ -85,35 +114,41 @@ int run(int argc, char** argv) {
   const std::int64_t line = search.line == 0 ? 1 : search.line;
 
   const SettingsPlaces places = settings_places(args[0]);
-  os::File* settings = open_settings(places);
-  if (!settings) {
+  const SettingsFile settings = open_settings(places);
+  if (settings.found == Found::unreadable)
+    return fail(cannot_read_message(places[settings.place], settings.error), exit_no_settings);
+  if (settings.found == Found::none) {
+    // A terminal user names an editor for every program: hitjump starts it there. A script
+    // or a desktop launcher gets the message.
+    if (os::terminal_editors && os::standard_streams_are_terminals()) return edit(path, line);
     os::write_stderr(places_line(places));
     return finish(no_settings_message(), exit_no_settings);
   }
-  char first_line[piece_bytes + 1];
-  std::string_view pattern;
-  const FirstLine first = read_first_line(settings, first_line, pattern, error);
-  os::close(settings);
+  CommandTemplate pattern;
+  const FirstLine first = read_first_line(settings.file, pattern, error);
+  os::close(settings.file);
   if (first == FirstLine::read_failed)
-    return fail(cannot_read_settings_message(error), exit_no_settings);
+    return fail(cannot_read_message(places[settings.place], error), exit_no_settings);
   if (first == FirstLine::no_byte) return finish(no_command_message(), exit_no_settings);
 
-  // The template's bytes, in the code page, are filled in as native text with the path as
-  // the system has it (on POSIX with "./" in front of a leading '-' or '+'). The echo and the
-  // limit are those of the template filled in as a whole; POSIX starts the template's words
-  // filled in one by one.
-  const os::NativeString native_pattern = os::to_native(pattern);
+  // The template is filled in as native text with the path as the system has it (on POSIX
+  // with "./" in front of a leading '-' or '+'). The limit is that of the template filled in
+  // as a whole; POSIX starts the template's words filled in one by one. Neither holds the
+  // template's line end, which the echo keeps as read.
   const os::NativeString filled_path = os::command_path(path);
-  os::NativeChar command[text::command_limit + 1];
-  const std::optional<os::NativeView> expanded =
-      text::expand(os::NativeView(native_pattern), os::NativeView(filled_path), line, command);
-  if (!expanded) return finish(command_too_long_message(), exit_cannot_start);
+  const std::optional<os::NativeString> command = text::expand(
+      os::NativeView(pattern.text), os::NativeView(filled_path), line, os::command_limit());
+  if (!command) return finish(command_too_long_message(), exit_cannot_start);
 
-  // Started first, echoed second, as the command stands.
-  const bool started = os::start_command({*expanded, native_pattern, filled_path, line}, error);
-  if (!os::write_stdout_native(*expanded, error))
+  // Started first, echoed second, as the command stands, on a line of its own.
+  const os::Started started = os::start_command({*command, pattern.text, filled_path, line}, error);
+  if (started == os::Started::too_long) return finish(command_too_long_message(), exit_cannot_start);
+  const os::NativeString echo =
+      *command + (pattern.line_end.empty() ? os::to_native("\n") : pattern.line_end);
+  if (!os::write_stdout_native(echo, error))
     return fail(cannot_write_message(error), exit_io_error);
-  if (!started) return finish(cannot_start_message(), exit_cannot_start);
+  if (started == os::Started::failed)
+    return finish(cannot_start_message(), exit_cannot_start);
   return finish("", exit_started);
 }
 

@@ -30,8 +30,19 @@ std::string no_settings_message() {
   return _("not found hitjump.ini\n");
 }
 
-std::string cannot_read_settings_message(os::Error error) {
-  return text::fill_in(_("hitjump: cannot read hitjump.ini: %s\n"), {os::describe(error)});
+std::string editor_cannot_start_message(const std::string& editor, os::Error error) {
+  return text::fill_in(_("hitjump: cannot start the editor %s: %s\n"),
+                       {editor, os::describe(error)});
+}
+
+std::string editor_ended_by_signal_message(const std::string& editor, int signal) {
+  return text::fill_in(_("hitjump: the editor %s was ended by a signal: %s\n"),
+                       {editor, os::describe_signal(signal)});
+}
+
+std::string editor_failed_message(const std::string& editor, int status) {
+  return text::fill_in(_("hitjump: the editor %s exited with status %s\n"),
+                       {editor, std::to_string(status)});
 }
 
 std::string no_command_message() {

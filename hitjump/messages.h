@@ -22,13 +22,16 @@ std::string cannot_open_message(os::NativeView path, os::Error error);
 // "hitjump: cannot read PATH: REASON".
 std::string cannot_read_message(os::NativeView path, os::Error error);
 std::string no_settings_message();
-// "hitjump: cannot read hitjump.ini: REASON".
-std::string cannot_read_settings_message(os::Error error);
 std::string no_command_message();
 std::string command_too_long_message();
 std::string cannot_start_message();
 // "hitjump: cannot write to standard output: REASON".
 std::string cannot_write_message(os::Error error);
+// The terminal editor that could not start, was ended by a signal, or exited with a status
+// other than 0.
+std::string editor_cannot_start_message(const std::string& editor, os::Error error);
+std::string editor_ended_by_signal_message(const std::string& editor, int signal);
+std::string editor_failed_message(const std::string& editor, int status);
 // What is written when memory runs out.
 const char* out_of_memory_message();
 

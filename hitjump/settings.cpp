@@ -1,49 +1,92 @@
 #include "hitjump/settings.h"
 
-#include <cstring>
+#include <cstdint>
+#include <span>
 
-#include "reader/piece_reader.h"
-#include "reader/pieces.h"
+#include "text/command_line.h"
 #include "text/paths.h"
+#include "text/text_stream.h"
 
 namespace hitjump {
 
 namespace {
 
 constexpr char settings_name[] = "hitjump.ini";
+constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+constexpr std::string_view utf16_mark = "\xFF\xFE";
+
+// Whether data, from the file's start, holds the whole first line: its line feed (a unit of
+// its own behind FF FE), or a 0x1A where that ends the data.
+bool holds_first_line(std::string_view data, bool ends_at_1a) {
+  if (data.starts_with(utf16_mark)) {
+    for (std::size_t i = utf16_mark.size(); i + 1 < data.size(); i += 2)
+      if (data[i] == '\n' && data[i + 1] == '\0') return true;
+    return false;
+  }
+  return data.find('\n') != std::string_view::npos ||
+         (ends_at_1a && data.find('\x1A') != std::string_view::npos);
+}
+
+// The first line of UTF-16LE text (its bytes after FF FE), up to and including its first LF.
+FirstLine utf16_first_line(std::string_view bytes, CommandTemplate& command) {
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto unit = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                            static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+    units += unit;
+    if (unit == u'\n') break;
+  }
+  if (units.empty()) return FirstLine::no_byte;
+  std::u16string_view line = units;
+  line = line.substr(0, line.find(u'\0'));
+  const std::size_t end = text::line_end_size(line);
+  command.text = os::from_utf16(line.substr(0, line.size() - end));
+  // The CR of a CR LF goes where a text stream would drop it.
+  const char* line_end = end == 0 ? "" : end == 1 || os::text_streams_translate ? "\n" : "\r\n";
+  command.line_end = os::to_native(line_end);
+  return FirstLine::read;
+}
 
 }  // namespace
 
-FirstLine read_first_line(os::File* file, char (&line)[piece_bytes + 1], std::string_view& text,
-                          os::Error& error) {
-  reader::Options options;
-  options.block_bytes = piece_bytes + 1;
-  options.ahead = reader::Ahead::never;
-  reader::PieceReader input{};
-  reader::open_reader(input, file, {}, options, {1, piece_bytes}, {});
-  FirstLine first = FirstLine::no_byte;
+FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& error) {
+  // A text stream of a disk file ends at 0x1A.
+  const bool ends_at_1a = os::text_streams_translate && os::file_facts(file).disk;
+  // Read on until the first line is whole, however long: the rest of the file does not count.
+  std::string data;
+  constexpr std::size_t chunk = 64 * 1024;
   for (;;) {
-    reader::PieceRun run;
-    const reader::ReadStatus status = reader::next_pieces(input, run);
-    if (status == reader::ReadStatus::failed) {
-      error = input.error;
-      first = FirstLine::read_failed;
-    }
-    if (status != reader::ReadStatus::pieces) break;
-    if (run.end > run.begin) {
-      const reader::Piece<char> piece =
-          reader::piece_starting_at(run.begin, run.end, piece_bytes, run.begin, false);
-      const std::size_t size = static_cast<std::size_t>(piece.text_end - piece.text_begin);
-      std::memcpy(line, piece.text_begin, size);
-      line[size] = '\0';
-      text = std::string_view(line, size);
-      first = FirstLine::read;
-      break;
-    }
-    if (run.last) break;
+    const std::size_t had = data.size();
+    data.resize(had + chunk);
+    const std::ptrdiff_t got = os::read(file, std::span<char>(data.data() + had, chunk), error);
+    if (got < 0) return FirstLine::read_failed;
+    data.resize(had + static_cast<std::size_t>(got));
+    if (got == 0 || holds_first_line(data, ends_at_1a)) break;
   }
-  reader::close_reader(input);
-  return first;
+
+  std::string_view bytes = data;
+  if (bytes.starts_with(utf16_mark))
+    return utf16_first_line(bytes.substr(utf16_mark.size()), command);
+  const bool utf8 = bytes.starts_with(utf8_mark);
+  if (utf8) bytes.remove_prefix(utf8_mark.size());
+  std::string translated(bytes);
+  if (os::text_streams_translate) {
+    text::TextStreamState state{ends_at_1a};
+    bool cr_before = false;  // the CR held by a call before: none, this is the only one
+    translated.resize(text::translate_text(state, translated.data(), translated.size(), cr_before));
+    if (text::finish_text(state)) translated += '\r';
+  }
+  std::string_view line = translated;
+  if (const std::size_t lf = line.find('\n'); lf != std::string_view::npos)
+    line = line.substr(0, lf + 1);
+  if (line.empty()) return FirstLine::no_byte;
+  // A zero byte ends the line's text, as in the searched file.
+  line = line.substr(0, line.find('\0'));
+  const std::size_t end = text::line_end_size(line);
+  const std::string_view body = line.substr(0, line.size() - end);
+  command.text = utf8 ? os::from_utf8(body) : os::to_native(body);
+  command.line_end = os::to_native(line.substr(line.size() - end));
+  return FirstLine::read;
 }
 
 SettingsPlaces settings_places(os::NativeView argv0) {
@@ -60,13 +103,15 @@ SettingsPlaces settings_places(os::NativeView argv0) {
           system.empty() ? system : system + os::to_native("/") + name};
 }
 
-os::File* open_settings(const SettingsPlaces& places) {
-  for (const os::NativeString& place : places) {
-    if (place.empty()) continue;
-    os::Error ignored;
-    if (os::File* file = os::open_file(place.c_str(), ignored)) return file;
+SettingsFile open_settings(const SettingsPlaces& places) {
+  for (std::size_t place = 0; place < places.size(); ++place) {
+    if (places[place].empty()) continue;
+    os::Error error;
+    if (os::File* file = os::open_file(places[place].c_str(), error))
+      return {Found::file, file, place, {}};
+    if (!os::no_file_there(error)) return {Found::unreadable, nullptr, place, error};
   }
-  return nullptr;
+  return {Found::none, nullptr, places.size(), {}};
 }
 
 std::string places_line(const SettingsPlaces& places) {

@@ -1,6 +1,7 @@
 // The system calls the two programs make, one backend per system (os_posix.cpp,
-// os_win32.cpp). Nothing here searches text, and the text rules a call needs (such as the
-// splitting of a command line) come from text/; errors are returned, never kept.
+// places_posix.cpp and programs_posix.cpp; the same in _win32.cpp files for Windows). Nothing
+// here searches text, and the text rules a call needs (such as the splitting of a command
+// line) come from text/; errors are returned, never kept.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,10 @@ struct FileFacts {
 // whose full form is MAX_PATH units or more is opened through that form behind \\?\, which
 // has no such limit.
 File* open_file(const NativeChar* path, Error& error);
+// Whether open_file failed because there is no file to read at the path (none there, a
+// folder of the path missing, or a folder in its place) rather than one that cannot be read.
+// Windows takes every failure so: a folder there fails as a file without access does.
+bool no_file_there(Error error);
 // Standard input as a file of its own (closing it leaves descriptor 0 or the standard handle
 // open). POSIX takes it for what it is (a file on a disk, a pipe, a terminal); Windows reads it
 // as a pipe, whatever it is: no reading at an offset, and no end at 0x1A. nullptr when it is
@@ -128,6 +133,13 @@ std::vector<NativeString> arguments(int argc, char** argv);
 // Bytes of the system's code page as native text: POSIX keeps them, Windows converts them
 // from the ANSI code page.
 NativeString to_native(std::string_view bytes);
+// Text in UTF-8 as native text: Windows converts it to wide text; POSIX to the locale's
+// character set, keeping it as it is under UTF-8 and under the C locale (whose file names
+// are taken as UTF-8), a character that set lacks becoming a look-alike or '?'.
+NativeString from_utf8(std::string_view utf8);
+// UTF-16 units as native text: Windows takes them as they are; POSIX converts them as
+// from_utf8 converts their UTF-8. A unit of a surrogate without its pair becomes '?'.
+NativeString from_utf16(std::u16string_view units);
 // Native text in the system's code page: POSIX keeps it, Windows converts it to the ANSI code
 // page as the C run-time converts arguments (characters it lacks become '?' or a look-alike).
 std::string to_code_page(NativeView text);
@@ -137,13 +149,20 @@ std::u16string to_utf16(NativeView text);
 
 // The path of the running program.
 NativeString executable_path();
+// The value of an environment variable; empty when it is unset.
+NativeString environment_variable(const char* name);
+// Whether a program of this name is found on PATH, as starting it by name would find it.
+bool program_on_path(NativeView name);
 // Lead bytes for finding the separators of a path: none on POSIX, whose paths are bytes to
 // the system; the system's (ANSI) code page on Windows.
 text::LeadBytes path_lead_bytes();
 // The folder where the user keeps settings: POSIX $XDG_CONFIG_HOME, or $HOME/.config where
-// that is unset or empty; empty on Windows, or when neither is set.
+// that is unset, empty or relative (the XDG rules ignore a relative value); empty on
+// Windows, or when neither is set.
 NativeString user_config_dir();
-// The system's settings folder, as the build names it (/etc); empty on Windows.
+// The system's settings folder, as the build names it (/etc); empty on Windows. A build with
+// the tests takes $LOGTOOLS_TEST_SYSCONFDIR in its place where that is set and not empty, so
+// that no test reads or writes the system's own.
 NativeString system_config_dir();
 
 // A command to start: the template filled in, and what it was filled in from.
@@ -159,13 +178,45 @@ struct Command {
 // the path as it is, since the command line is handed on as expanded.
 NativeString command_path(NativeView path);
 
+// The longest command, in native units, that the system may start: Windows 32,766 UTF-16
+// units (text::command_limit); POSIX the system's limit of arguments and environment
+// together (ARG_MAX), which start_command checks exactly.
+std::size_t command_limit();
+
+enum class Started {
+  started,
+  too_long,  // the system takes no command line, or no arguments, this long
+  failed,    // error says why
+};
+
 // Starts a program that runs on by itself: not waited for, not attached to this program's
 // input or output. Windows hands command.expanded to CreateProcessW as it stands. POSIX splits
 // the template by the Windows rules first and fills in the path and the line number within its
 // words (text::command_words, the locale's lead bytes), so that the path is part of exactly
-// one argument whatever it holds; the first word names the program, looked up on PATH. False
-// when it could not start.
-bool start_command(const Command& command, Error& error);
+// one argument whatever it holds; the first word names the program, looked up on PATH.
+Started start_command(const Command& command, Error& error);
+
+// Whether terminal users name their editor for programs to start in the terminal, in
+// $VISUAL or $EDITOR: POSIX; not Windows, where run_in_terminal starts nothing.
+extern const bool terminal_editors;
+// Whether standard input and standard output are both a terminal.
+bool standard_streams_are_terminals();
+
+// How a program that was waited for ended: it exited with code, or (POSIX) a signal, whose
+// number is code, ended it.
+struct Ending {
+  bool exited;
+  int code;
+};
+
+// Runs a program in the foreground of this program's terminal, with this program's standard
+// input, output and error, and waits for it to end; words[0] is looked up on PATH, and no
+// shell reads the words. Meanwhile an interrupt or quit typed at the terminal is the
+// program's own: this program ignores them. False (error says why) when it could not start;
+// always on Windows.
+bool run_in_terminal(const std::vector<NativeString>& words, Ending& ending, Error& error);
+// The system's description of a signal.
+std::string describe_signal(int signal);
 
 // Writes text to standard output: POSIX its bytes. Windows writes it whole as wide text when
 // standard output is a console, and otherwise in the ANSI code page through the text stream

@@ -1,10 +1,10 @@
 // POSIX backend. Streams do not translate here: bytes are read and written as stored.
 // Code pages come from the C library's locale.
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <libintl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,10 +18,7 @@
 #include <cwchar>
 
 #include "os/os.h"
-#include "text/command_line.h"
 #include "text/utf16.h"
-
-extern char** environ;
 
 namespace os {
 
@@ -92,6 +89,11 @@ File* open_file(const NativeChar* path, Error& error) {
     return nullptr;
   }
   return file_of(fd, error);
+}
+
+bool no_file_there(Error error) {
+  return error.code == ENOENT || error.code == ENOTDIR || error.code == EISDIR ||
+         error.code == ENAMETOOLONG;
 }
 
 File* open_standard_input(Error& error) {
@@ -322,66 +324,86 @@ std::string to_code_page(NativeView text) {
   return std::string(text);
 }
 
+namespace {
+
+// bytes from the character set from to the locale's, a character the locale's set lacks
+// becoming a look-alike or '?' (glibc's //TRANSLIT), and a unit of bytes that is no
+// character of from becoming '?'. The bytes as they are when no conversion is possible.
+std::string to_locale(const char* from, std::string_view bytes, std::size_t unit) {
+  const std::string to = std::string(nl_langinfo(CODESET)) + "//TRANSLIT";
+  const iconv_t convert = ::iconv_open(to.c_str(), from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+  std::string out;
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  char room[256];
+  for (;;) {
+    char* at = room;
+    std::size_t room_left = sizeof room;
+    const std::size_t done = in_left > 0 ? ::iconv(convert, &in, &in_left, &at, &room_left)
+                                         : ::iconv(convert, nullptr, nullptr, &at, &room_left);
+    const int why = errno;
+    out.append(room, static_cast<std::size_t>(at - room));
+    if (done != static_cast<std::size_t>(-1)) {
+      if (in_left == 0 && at == room) break;
+      continue;
+    }
+    if (why == E2BIG) continue;
+    // No character here (EILSEQ), or one cut short at the end (EINVAL).
+    out += '?';
+    const std::size_t skip = in_left < unit ? in_left : unit;
+    in += skip;
+    in_left -= skip;
+  }
+  ::iconv_close(convert);
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+NativeString from_utf8(std::string_view utf8) {
+  if (is_utf8_locale() || is_c_locale()) return NativeString(utf8);
+  return to_locale("UTF-8", utf8, 1);
+}
+
+NativeString from_utf16(std::u16string_view units) {
+  std::string utf8;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char32_t unit = units[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
+      append_utf8(utf8, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+      ++i;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      utf8 += '?';
+    } else {
+      append_utf8(utf8, unit);
+    }
+  }
+  return from_utf8(utf8);
+}
+
 std::u16string to_utf16(NativeView text) {
   if (is_utf8_locale() || is_c_locale()) return text::utf8_to_utf16(text);
   return locale_to_utf16(text);
-}
-
-NativeString executable_path() {
-  char path[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path);
-  return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
-text::LeadBytes path_lead_bytes() {
-  return text::LeadBytes{};
-}
-
-NativeString user_config_dir() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && *config_home) return config_home;
-  const char* home = std::getenv("HOME");
-  return home && *home ? std::string(home) + "/.config" : std::string();
-}
-
-NativeString system_config_dir() {
-  return LOGTOOLS_SYSCONFDIR;
-}
-
-NativeString command_path(NativeView path) {
-  return text::command_path(path);
-}
-
-bool start_command(const Command& command, Error& error) {
-  // Split first, filled in second: no byte of the path is read as a blank, a quote or a
-  // backslash.
-  const std::vector<std::string> words =
-      text::command_words(command.pattern, command.path, command.line, system_lead_bytes());
-  if (words.empty()) {
-    error = {ENOENT};
-    return false;
-  }
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-
-  // No shell: the arguments go to the program as they are. The program gets a session of
-  // its own and /dev/null for its standard streams, so it outlives hitjump and holds no
-  // pipe of hitjump's caller open.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) error = {static_cast<unsigned long>(rc)};
-  return rc == 0;
 }
 
 bool write_stdout_native(NativeView text, Error& error) {

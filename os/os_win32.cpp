@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "os/os.h"
+#include "text/command_line.h"
 
 namespace os {
 
@@ -104,6 +105,10 @@ File* open_file(const NativeChar* path, Error& error) {
     CloseHandle(handle);
   }
   return file;
+}
+
+bool no_file_there(Error) {
+  return true;
 }
 
 File* open_standard_input(Error& error) {
@@ -280,6 +285,19 @@ NativeString to_native(std::string_view bytes) {
   return text;
 }
 
+NativeString from_utf8(std::string_view utf8) {
+  const int size = clamp_int(utf8.size());
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  if (units <= 0) return NativeString();
+  NativeString text(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), units);
+  return text;
+}
+
+NativeString from_utf16(std::u16string_view units) {
+  return NativeString(units.begin(), units.end());
+}
+
 std::string to_code_page(NativeView text) {
   // The conversion the C run-time gives argv: the ANSI code page, its best-fit characters and
   // '?' for the rest.
@@ -306,49 +324,6 @@ std::vector<NativeString> arguments(int argc, char** argv) {
 
 std::u16string to_utf16(NativeView text) {
   return std::u16string(text.begin(), text.end());
-}
-
-NativeString executable_path() {
-  std::wstring exe(32768, L'\0');
-  exe.resize(GetModuleFileNameW(nullptr, exe.data(), 32768));
-  return exe;
-}
-
-text::LeadBytes path_lead_bytes() {
-  return system_lead_bytes();
-}
-
-NativeString user_config_dir() {
-  return {};
-}
-
-NativeString system_config_dir() {
-  return {};
-}
-
-NativeString command_path(NativeView path) {
-  return NativeString(path);
-}
-
-bool start_command(const Command& command, Error& error) {
-  // The command line as expanded: the started program's run-time splits it. A file name cannot
-  // hold a double quote here, so a quoted "%s" stays one argument. Shown as
-  // WinExec(command, SW_SHOWNORMAL) shows it; CreateProcessW may write into the command line,
-  // so it gets a copy.
-  std::wstring line(command.expanded);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    error = last_error();
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
 }
 
 namespace {

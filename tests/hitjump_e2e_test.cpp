@@ -170,25 +170,135 @@ TEST(HitjumpSettings, LookedForBesideTheProgramThenInTheUsersFolder) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.err, "hitjump: no hitjump.ini in " + in.dir + "/hitjump.ini, " + home +
-                       "/.config/hitjump/hitjump.ini or /etc/hitjump.ini\n"
+                       "/.config/hitjump/hitjump.ini or " + support::temp_dir() +
+                       "/no-system-settings-here/hitjump.ini\n"
                        "not found hitjump.ini\n");
 }
 
-// The system's place writes /etc/hitjump.ini: it runs in a test of its own that nothing runs
-// beside (LOGTOOLS_ALONE, set by CTest), and only where /etc has no hitjump.ini of its own.
+// The system's place comes last. A build with the tests takes it from
+// LOGTOOLS_TEST_SYSCONFDIR, a folder of the test run's: /etc is neither read nor written.
 TEST(HitjumpSettings, LookedForInTheSystemsFolderLast) {
   if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
-  if (!std::getenv("LOGTOOLS_ALONE")) GTEST_SKIP() << "runs alone: writes /etc/hitjump.ini";
-  const std::string system = "/etc/hitjump.ini";
-  if (fs::exists(system) || access("/etc", W_OK) != 0)
-    GTEST_SKIP() << "/etc/hitjump.ini exists, or /etc cannot be written";
   const std::string log = support::fixture("system.log", log_text);
   const Install in = install("system-settings", nullptr);
-  std::ofstream(system) << in.recorder << " %d\n";
-  const auto r = jump(in, {log + "#beta"});
-  fs::remove(system);
+  const std::string system = support::temp_dir() + "/system-etc";
+  fs::create_directories(system);
+  support::fixture("system-etc/hitjump.ini", in.recorder + " %d\n");
+  const std::vector<std::string> env = {"LOGTOOLS_TEST_SYSCONFDIR=" + system};
+  auto r = jump(in, {log + "#beta"}, {env});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[2]");
+  // The user's place comes before it.
+  fs::remove(in.dir + "/record.out");
+  const std::string xdg = support::temp_dir() + "/system-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  support::fixture("system-xdg/hitjump/hitjump.ini", in.recorder + " user %d\n");
+  r = jump(in, {log + "#beta"}, {{"LOGTOOLS_TEST_SYSCONFDIR=" + system, "XDG_CONFIG_HOME=" + xdg}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[user][2]");
+}
+
+// The XDG rules take an absolute XDG_CONFIG_HOME only: a relative one is ignored, as if it
+// were unset, and ~/.config is looked in.
+TEST(HitjumpSettings, ARelativeXdgConfigHomeIsIgnored) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows looks beside the program only";
+  const std::string log = support::fixture("relative-xdg.log", log_text);
+  const Install in = install("relative-xdg", nullptr);
+  fs::create_directories(in.dir + "/rel/hitjump");
+  support::fixture("relative-xdg/rel/hitjump/hitjump.ini", in.recorder + " relative %d\n");
+  const std::string home = support::temp_dir() + "/relative-xdg-home";
+  fs::create_directories(home + "/.config/hitjump");
+  support::fixture("relative-xdg-home/.config/hitjump/hitjump.ini", in.recorder + " home %d\n");
+  support::Options options{{"XDG_CONFIG_HOME=rel", "HOME=" + home}};
+  options.cwd = in.dir;
+  auto r = jump(in, {log + "#gamma"}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[home][3]");
+  // --help names the place that is looked in.
+  r = jump(in, {"--help"}, options);
+  EXPECT_NE(r.out.find("  " + home + "/.config/hitjump/hitjump.ini\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("rel/hitjump"), std::string::npos) << r.out;
+}
+
+// A hitjump.ini that is there but cannot be read ends the run: status 4 and a line naming it
+// and the reason, rather than a search that goes on past it. It is tried as a user without
+// access to it (root reads any file: the program then runs as nobody).
+TEST(HitjumpSettings, AFileThatCannotBeReadEndsTheRun) {
+  if (support::windows_build())
+    GTEST_SKIP() << "Windows takes a hitjump.ini it cannot open for none: not found hitjump.ini";
+  if (!support::runs_directly()) GTEST_SKIP() << "runs the program as another user";
+  const bool root = geteuid() == 0;
+  if (root && !fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "runs as root, without setpriv";
+  const std::string log = support::fixture("unreadable.log", log_text);
+  const Install in = install("unreadable", nullptr);
+  const std::string xdg = support::temp_dir() + "/unreadable-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  const std::string settings = support::fixture("unreadable-xdg/hitjump/hitjump.ini", "x %d\n");
+  // Everything but the settings file is open to every user: as nobody, the program runs,
+  // reads the log and starts the recorder, which writes beside itself.
+  const fs::perms all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
+  const fs::perms read = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms saved = fs::status(support::temp_dir()).permissions();
+  for (const std::string& dir : {support::temp_dir(), in.dir, xdg, xdg + "/hitjump"})
+    fs::permissions(dir, all);
+  fs::permissions(log, read);
+  fs::permissions(settings, root ? fs::perms::owner_read : fs::perms::none);
+  auto run_as_user = [&] {
+    const support::Options options{{"XDG_CONFIG_HOME=" + xdg}};
+    if (!root) return support::run(in.program, {log + "#gamma"}, options);
+    return support::run("/usr/bin/setpriv",
+                        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", in.program,
+                         log + "#gamma"},
+                        {.env = options.env, .host = true});
+  };
+  auto r = run_as_user();
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "hitjump: cannot read " + settings + ": Permission denied\n");
+  // A place before it that holds one is read, and the search stops there.
+  support::fixture("unreadable/hitjump.ini", in.recorder + " %d\n");
+  fs::permissions(in.dir + "/hitjump.ini", read);
+  fs::permissions(in.recorder, all);
+  r = run_as_user();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[3]");
+  fs::permissions(support::temp_dir(), saved);
+}
+
+// hitjump.ini as editors save it: in UTF-8 behind a byte-order mark (Windows editors write
+// one), or in UTF-16LE behind FF FE (Notepad's "Unicode"), here with CR LF line ends and a
+// program named in Japanese, 記録, which any code page may lack.
+TEST(HitjumpSettings, SavedWithAByteOrderMarkOrInUtf16) {
+  const std::string log = support::fixture("marks.log", log_text);
+  const std::string name_utf8 = "\xE8\xA8\x98\xE9\x8C\xB2";  // 記録
+  const std::u16string name_utf16 = u"\u8A18\u9332";
+  auto utf16le = [](const std::u16string& units) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t u : units)
+      bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    return bytes;
+  };
+  auto widened = [](const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+  };
+  for (const bool utf16 : {false, true}) {
+    const std::string folder = utf16 ? "utf16-settings" : "utf8-mark";
+    const Install in = install(folder, nullptr);
+    // Windows starts a program in hitjump's folder by its name; Linux by its path.
+    const std::string folder_part = support::windows_build() ? "" : in.dir + "/";
+    const std::string suffix = support::windows_build() ? ".exe" : "";
+    fs::copy_file(in.recorder, in.dir + "/" + name_utf8 + suffix);
+    const std::string tail = " \"%s\" %d\r\nsecond line\r\n";
+    support::fixture(folder + "/hitjump.ini",
+                     utf16 ? utf16le(widened(folder_part) + name_utf16 + widened(suffix + tail))
+                           : "\xEF\xBB\xBF" + folder_part + name_utf8 + suffix + tail);
+    const auto r = jump(in, {log + "#gamma"});
+    EXPECT_EQ(r.status, 0) << folder << ": " << r.err;
+    // The echo in the code page: 記録 is 8B 4C 98 5E in code page 932.
+    const std::string shown = support::windows_build() ? "\x8B\x4C\x98\x5E" : name_utf8;
+    EXPECT_EQ(r.out, text(folder_part + shown + suffix + " \"" + log + "\" 3\r\n")) << folder;
+    EXPECT_EQ(in.record(), "[" + log + "][3]") << folder;
+  }
 }
 
 // Argument 0 is split at its last '/' byte, as the system reads a path: under Shift_JIS a
@@ -230,7 +340,13 @@ TEST(HitjumpCommandLine, HelpWithoutThePause) {
     EXPECT_NE(r.out.find(support::temp_dir() + "/no-settings-here/hitjump/hitjump.ini"),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find(support::temp_dir() + "/no-system-settings-here/hitjump.ini"),
+              std::string::npos)
+        << r.out;
   }
+  // The editor started without a hitjump.ini, on Linux only.
+  EXPECT_EQ(r.out.find("$VISUAL, else $EDITOR") != std::string::npos, !support::windows_build())
+      << r.out;
   EXPECT_LT(elapsed, std::chrono::milliseconds(450));
 }
 
@@ -342,7 +458,7 @@ TEST(HitjumpSearch, SplitsAtTheLastHash) {
   const Install in = install_with("split", "");
   support::fixture("split/hitjump.ini", in.recorder + " %s %d");
   const auto r = jump(in, {path + "#key"});
-  EXPECT_EQ(r.out, in.recorder + " " + path + " 2");
+  EXPECT_EQ(r.out, text(in.recorder + " " + path + " 2\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[" + path + "][2]");
 }
@@ -372,7 +488,7 @@ TEST(HitjumpNames, AnyFileNameOpensAndReachesTheCommandWhole) {
     const auto r = jump(in, {c.path + "#key"});
     EXPECT_EQ(r.status, 0) << c.path;
     const std::string shown = support::windows_build() ? c.shown : c.path;
-    EXPECT_EQ(r.out, in.recorder + " \"" + shown + "\" 2") << c.path;
+    EXPECT_EQ(r.out, text(in.recorder + " \"" + shown + "\" 2\n")) << c.path;
     EXPECT_EQ(in.record(), "[" + c.path + "][2]") << c.path;
   }
 
@@ -392,7 +508,7 @@ TEST(HitjumpNames, SettingsBesideAProgramInAFolderNamedInHangul) {
   const std::string recorder = support::windows_build() ? "rec.exe" : in.recorder;
   support::fixture(fs::path(in.dir).filename().string() + "/hitjump.ini", recorder + " %d");
   const auto r = jump(in, {path + "#key"});
-  EXPECT_EQ(r.out, recorder + " 2");
+  EXPECT_EQ(r.out, text(recorder + " 2\n"));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(in.record(), "[2]");
 }
@@ -410,6 +526,129 @@ TEST(HitjumpNames, OnATerminalTheEchoShowsThePathWhole) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(in.recorder + " " + path + " 2"), std::string::npos) << r.out;
   EXPECT_EQ(in.record(), "[" + path + "][2]");
+}
+
+struct EditorCase {
+  const char* name;
+  std::vector<std::string> env;  // NAME=value, with E in the value for the stand-ins' folder
+  std::string argument;          // with P for the log's path
+  int status;
+  std::string record;   // "name.out: record" of the stand-in that ran, with P; empty for none
+  std::string message;  // what the terminal shows, with E
+};
+
+// s with each E replaced by e and each P by p, in one pass.
+std::string with_e_and_p(const std::string& s, const std::string& e, const std::string& p) {
+  std::string out;
+  for (const char c : s) out += c == 'E' ? e : c == 'P' ? p : std::string(1, c);
+  return out;
+}
+
+// Without a hitjump.ini anywhere, in a terminal (here the pseudo-terminal of script(1)),
+// hitjump starts the user's editor at the line: $VISUAL, else $EDITOR, each split at blanks,
+// else sensible-editor where it is on PATH, else vi; in the foreground, waited for, without
+// an echo or a pause. The stand-ins record whether their standard input and output are the
+// terminal, and their arguments, and end as EDIT_END says.
+TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
+  if (support::windows_build()) GTEST_SKIP() << "Linux only: Windows has hitjump.ini alone";
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  const std::string dir = support::temp_dir() + "/editors";
+  const std::string only_vi = support::temp_dir() + "/editors-vi";
+  fs::create_directories(dir);
+  fs::create_directories(only_vi);
+  const std::string stand_in =
+      "#!/bin/sh\n"
+      "PATH=/usr/bin:/bin\n"
+      "d=$(dirname \"$0\")\n"
+      "t=; [ -t 0 ] && [ -t 1 ] && t='[tty]'\n"
+      "{ printf '%s' \"$t\"; for a in \"$@\"; do printf '[%s]' \"$a\"; done; } > \"$d/edit.tmp\"\n"
+      "mv \"$d/edit.tmp\" \"$d/$(basename \"$0\").out\"\n"
+      "[ \"$EDIT_END\" = kill ] && kill -TERM $$\n"
+      "exit \"${EDIT_END:-0}\"\n";
+  for (const char* name : {"edit-rec", "visual-rec", "sensible-editor", "vi"}) {
+    support::fixture(std::string("editors/") + name, stand_in);
+    fs::permissions(dir + "/" + name, fs::perms::owner_all);
+  }
+  support::fixture("editors-vi/vi", stand_in);
+  fs::permissions(only_vi + "/vi", fs::perms::owner_all);
+  const std::string log = support::fixture("editor.log", log_text);
+  support::fixture("editors/-dash.log", log_text);
+  const std::vector<EditorCase> cases = {
+      {"editor-words", {"VISUAL=", "EDITOR=E/edit-rec -a  b\t"}, "P#gamma", 0,
+       "edit-rec.out: [tty][-a][b][+3][P]", ""},
+      {"visual-first", {"VISUAL=E/visual-rec", "EDITOR=E/edit-rec"}, "P#beta", 0,
+       "visual-rec.out: [tty][+2][P]", ""},
+      {"blank-visual", {"VISUAL= \t", "EDITOR=E/edit-rec"}, "P#nothing", 0,
+       "edit-rec.out: [tty][+1][P]", ""},
+      {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH=E:/usr/bin:/bin"}, "P#gamma", 0,
+       "sensible-editor.out: [tty][+3][P]", ""},
+      {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "P#gamma", 0, "vi.out: [tty][+3][P]", ""},
+      {"dash-path", {"VISUAL=", "EDITOR=E/edit-rec"}, "-dash.log#beta", 0,
+       "edit-rec.out: [tty][+2][./-dash.log]", ""},
+      {"exits-3", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=3"}, "P#gamma", 5,
+       "edit-rec.out: [tty][+3][P]", "hitjump: the editor E/edit-rec exited with status 3\r\n"},
+      {"killed", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=kill"}, "P#gamma", 5,
+       "edit-rec.out: [tty][+3][P]",
+       "hitjump: the editor E/edit-rec was ended by a signal: Terminated\r\n"},
+      {"missing", {"VISUAL=/nonexistent/editor -x"}, "P#gamma", 5, "",
+       "hitjump: cannot start the editor /nonexistent/editor: No such file or directory\r\n"},
+  };
+  const Install in = install("editor", nullptr);
+  for (const EditorCase& c : cases) {
+    if (c.name == std::string("vi") && !support::runs_directly())
+      continue;  // PATH holds the vi stand-in alone: no TEST_RUNNER is found there
+    for (const char* name : {"edit-rec", "visual-rec", "sensible-editor", "vi"})
+      fs::remove(dir + "/" + name + ".out");
+    fs::remove(only_vi + "/vi.out");
+    support::Options options{.cwd = dir, .host = true};
+    for (const std::string& entry : c.env) {
+      const std::size_t value = entry.find('=') + 1;
+      options.env.push_back(entry.substr(0, value) + with_e_and_p(entry.substr(value), dir, log));
+    }
+    options.env.push_back("HJ_PROGRAM=" + in.program);
+    options.env.push_back("HJ_ARGUMENT=" + with_e_and_p(c.argument, dir, log));
+    const auto started = std::chrono::steady_clock::now();
+    const auto r = support::run(
+        "script",
+        {"-q", "-e", "-c", "exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\"", "/dev/null"},
+        options);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out;
+    EXPECT_EQ(r.out, with_e_and_p(c.message, dir, log)) << c.name;
+    EXPECT_LT(elapsed, std::chrono::milliseconds(450)) << c.name;
+    if (c.record.empty()) continue;
+    const std::size_t colon = c.record.find(": ");
+    const std::string folder = c.name == std::string("vi") ? only_vi : dir;
+    EXPECT_EQ(support::read_file(folder + "/" + c.record.substr(0, colon)),
+              with_e_and_p(c.record.substr(colon + 2), dir, log))
+        << c.name;
+  }
+}
+
+// Without a terminal on standard input or output (a script, a desktop launcher), the run
+// ends as ever: no editor, "not found hitjump.ini", status 4.
+TEST(HitjumpEditor, WithoutATerminalNoEditorStarts) {
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  const std::string dir = support::temp_dir() + "/no-terminal";
+  fs::create_directories(dir);
+  support::fixture("no-terminal/edit-rec", "#!/bin/sh\ntouch \"$(dirname \"$0\")/started\"\n");
+  fs::permissions(dir + "/edit-rec", fs::perms::owner_all);
+  const std::string log = support::fixture("no-terminal.log", log_text);
+  const Install in = install("no-terminal-program", nullptr);
+  for (const char* redirect : {"</dev/null", ">\"$HJ_DIR/out\""}) {
+    const auto r = support::run(
+        "script",
+        {"-q", "-e", "-c",
+         std::string("exec $TEST_RUNNER \"$HJ_PROGRAM\" \"$HJ_ARGUMENT\" ") + redirect,
+         "/dev/null"},
+        {.env = {"VISUAL=", "EDITOR=" + dir + "/edit-rec", "HJ_PROGRAM=" + in.program,
+                 "HJ_ARGUMENT=" + log + "#gamma", "HJ_DIR=" + dir},
+         .host = true});
+    EXPECT_EQ(r.status, 4) << redirect;
+    const std::string out = support::read_file(dir + "/out") + r.out;
+    EXPECT_NE(out.find("not found hitjump.ini"), std::string::npos) << redirect << ": " << out;
+    EXPECT_FALSE(fs::exists(dir + "/started")) << redirect;
+  }
 }
 
 struct TemplateCase {
@@ -442,9 +681,15 @@ TEST(HitjumpLaunch, TemplatesFillPathAndLineInTheirOrder) {
       {"only-s", "R %s\n", "R P\n", "[P]"},
       {"neither", "R fixed\n", "R fixed\n", "[fixed]"},
       {"percent", "R 50%%s %d %x%\n", "R 50%s 2 %x%\n", "[50%s][2][%x%]"},
-      {"no-line-feed", "R %d", "R 2", "[2]"},
+      // Without a line end the echo gets one: what follows stands on a line of its own.
+      {"no-line-feed", "R %d", "R 2\n", "[2]"},
       {"only-first-line", "R %d\nR second\n", "R 2\n", "[2]"},
+      // The line end is the echo's, never the command's: the last argument has none.
       {"crlf", "R %s %d\r\n", "R P 2\r\n", "[P][2]"},
+      {"crlf-quoted-last", "R -n%d \"%s\"\r\n", "R -n2 \"P\"\r\n", "[-n2][P]"},
+      {"lf-unquoted-last", "R -n%d %s\n", "R -n2 P\n", "[-n2][P]"},
+      // A zero byte ends the line's text, its line end with it.
+      {"zero-byte", std::string("R %d\0 x\n", 9), "R 2\n", "[2]"},
       {"quoted", "R \"%s x\" \"a\\\"b\" \\\\\\\"c\n", "R \"P x\" \"a\\\"b\" \\\\\\\"c\n",
        "[P x][a\"b][\\\"c]"},
   };
@@ -454,13 +699,7 @@ TEST(HitjumpLaunch, TemplatesFillPathAndLineInTheirOrder) {
     const auto r = jump(in, {path + "#key"});
     EXPECT_EQ(r.out, text(fill(c.echo, in, path))) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
-    std::string record = fill(c.record, in, path);
-    // On Windows the command line keeps the template's line feed, in its last argument; on
-    // POSIX a line end separates arguments like a blank.
-    const std::string first_line = c.pattern.substr(0, c.pattern.find('\n') + 1);
-    if (support::windows_build() && first_line.ends_with('\n'))
-      record.insert(record.size() - 1, "\n");
-    EXPECT_EQ(in.record(), record) << c.name;
+    EXPECT_EQ(in.record(), fill(c.record, in, path)) << c.name;
   }
 }
 
@@ -600,16 +839,21 @@ TEST(HitjumpLaunch, AMissingCommandIsReported) {
   if (support::under_qemu())
     GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen";
   const std::string path = support::fixture("fail.log", "key\n");
-  const Install missing = install_with("unstartable", "/nonexistent/editor %s\n");
-  const auto r = jump(missing, {path + "#key"});
-  // The echo, then the message.
-  if (support::messages_on_stdout()) {
-    EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
-  } else {
-    EXPECT_EQ(r.out, "/nonexistent/editor " + path + "\n");
-    EXPECT_EQ(r.err, "cannot start the command\n");
+  // With a line end, and without one: the echo ends its line either way, and the message
+  // stands on a line of its own.
+  for (const std::string line_end : {"\n", ""}) {
+    const Install missing = install_with("unstartable" + std::to_string(line_end.size()),
+                                         "/nonexistent/editor %s" + line_end);
+    const auto r = jump(missing, {path + "#key"});
+    // The echo, then the message.
+    if (support::messages_on_stdout()) {
+      EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+    } else {
+      EXPECT_EQ(r.out, "/nonexistent/editor " + path + "\n");
+      EXPECT_EQ(r.err, "cannot start the command\n");
+    }
+    EXPECT_EQ(r.status, 5);
   }
-  EXPECT_EQ(r.status, 5);
 }
 
 TEST(HitjumpLaunch, FailuresToStartAreReported) {
@@ -623,23 +867,69 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
     EXPECT_EQ(r.err, "cannot start the command\n");
   }
   EXPECT_EQ(r.status, 5);
+}
 
-  // 1023 bytes, line feed included, is the limit of the expanded command.
-  for (const std::size_t size : {1023, 1024, 1030}) {
-    const std::string name = "limit-" + std::to_string(size);
+// Nothing is cut: the first line is read whole, and a template of 2,000 bytes filled in with
+// a path of 3,000 is started as it stands.
+TEST(HitjumpLaunch, LongTemplatesAndPathsAreStartedWhole) {
+  // A path of exactly 3,000 bytes, through folders of 200 bytes (a name holds at most 255).
+  std::string relative = "long-path";
+  auto name_left = [&] { return 3000 - support::temp_dir().size() - relative.size() - 6; };
+  while (name_left() > 250) relative += "/" + std::string(200, 'f');
+  fs::create_directories(support::temp_dir() + "/" + relative);
+  relative += "/" + std::string(name_left(), 'n') + ".log";
+  const std::string path = support::fixture(relative, "a\nb\nkey\n");
+  ASSERT_EQ(path.size(), 3000u);
+
+  const Install in = install("long-template", nullptr);
+  const std::string head = in.recorder + " ";
+  const std::string tail = " \"%s\" %d\r\n";
+  const std::string word(2000 - head.size() - tail.size(), 'w');
+  const std::string pattern = head + word + tail;
+  ASSERT_EQ(pattern.size(), 2000u);
+  support::fixture("long-template/hitjump.ini", pattern + "second line\n");
+  const auto r = jump(in, {path + "#key"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, text(head + word + " \"" + path + "\" 3\r\n"));
+  EXPECT_EQ(in.record(), "[" + word + "][" + path + "][3]");
+}
+
+// Beyond what the system takes, "command too long" and status 5: nothing is started or
+// echoed. Windows takes a command line of 32,767 UTF-16 units with its terminating zero;
+// Linux takes arguments up to its own limits (128 KiB for one argument).
+TEST(HitjumpLaunch, ACommandLongerThanTheSystemTakes) {
+  if (support::under_qemu())
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen";
+  const std::string path = support::fixture("too-long.log", "key\n");
+  struct Case {
+    std::size_t units;  // of the command: the template filled in, without its line end
+    bool starts;
+  };
+  const std::vector<Case> cases =
+      support::windows_build()
+          ? std::vector<Case>{{32766, true}, {32767, false}, {40000, false}}
+          : std::vector<Case>{{40000, true}, {200000, false}};
+  for (const Case& c : cases) {
+    const std::string name = "too-long-" + std::to_string(c.units);
     const Install in = install(name, nullptr);
-    const std::string prefix = in.recorder + " ";
-    support::fixture(name + "/hitjump.ini",
-                     prefix + std::string(size - prefix.size() - path.size() - 1, 'x') + "%s\n");
-    r = jump(in, {path + "#key"});
-    EXPECT_EQ(r.status, size <= 1023 ? 0 : 5) << size;
-    if (size > 1023) {
-      EXPECT_EQ(support::messages(r), text("command too long\n")) << size;
-      if (!support::messages_on_stdout()) {
-        EXPECT_EQ(r.out, "") << size;
-      }
+    const std::string head = in.recorder + " ";
+    const std::string word(c.units - head.size() - 1, 'x');
+    support::fixture(name + "/hitjump.ini", head + word + "%d\n");  // line 1: "%d" gives one unit
+    const auto r = jump(in, {path + "#key"});
+    EXPECT_EQ(r.status, c.starts ? 0 : 5) << c.units;
+    if (c.starts) {
+      EXPECT_EQ(r.out, text(head + word + "1\n")) << c.units;
     } else {
-      EXPECT_EQ(r.out.substr(0, in.recorder.size() + 1), in.recorder + " ") << size;
+      EXPECT_EQ(support::messages(r), text("command too long\n")) << c.units;
+      if (!support::messages_on_stdout()) {
+        EXPECT_EQ(r.out, "") << c.units;
+      }
+    }
+    // A command that was not started leaves no record.
+    if (c.starts) {
+      EXPECT_EQ(in.record(), "[" + word + "1]") << c.units;
+    } else {
+      EXPECT_FALSE(fs::exists(in.dir + "/record.out")) << c.units;
     }
   }
 }

@@ -231,8 +231,11 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   std::vector<std::string> wanted = options.env;
   if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
   // Nor do the caller's settings: the user's settings folder is an empty one of the test
-  // run's, unless the test names one.
+  // run's, and so is the system's (which a build with the tests takes from
+  // LOGTOOLS_TEST_SYSCONFDIR), unless the test names one.
   wanted.insert(wanted.begin(), "XDG_CONFIG_HOME=" + temp_dir() + "/no-settings-here");
+  wanted.insert(wanted.begin(),
+                "LOGTOOLS_TEST_SYSCONFDIR=" + temp_dir() + "/no-system-settings-here");
   auto name_of = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
   auto replaced = [&](const std::string& entry) {
     const std::string name = name_of(entry);

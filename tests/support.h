@@ -17,7 +17,8 @@ struct Result {
 
 struct Options {
   // NAME=value entries added to the environment. Programs run in C.UTF-8 (natively) and with
-  // an empty folder as the user's settings folder (XDG_CONFIG_HOME) unless these say otherwise.
+  // empty folders as the user's and the system's settings folders (XDG_CONFIG_HOME,
+  // LOGTOOLS_TEST_SYSCONFDIR) unless these say otherwise.
   std::vector<std::string> env{};
   std::string stdin_path = "/dev/null";
   // Where standard output goes, not read back; a temporary file when empty.

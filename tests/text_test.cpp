@@ -143,11 +143,10 @@ TEST(CommandLine, TheTemplateIsSplitBeforeThePathIsFilledIn) {
   EXPECT_EQ(text::command_words("rec %s", "", 1, none), (Words{"rec", ""}));
   EXPECT_EQ(text::command_words("  \n", "p", 1, none), Words{});
   // Without a blank, quote or backslash in the path: the words of the command as expanded.
-  char command[text::command_limit + 1];
   for (const char* pattern :
        {"vim +%d -- \"%s\"", "R \"%s x\" \"a\\\"b\" \\\\\\\"c%%", "a%\"s\" %d"}) {
     const auto expanded =
-        text::expand(std::string_view(pattern), std::string_view("p.log"), 7, command);
+        text::expand(std::string_view(pattern), std::string_view("p.log"), 7, 100);
     EXPECT_EQ(text::command_words(pattern, "p.log", 7, none),
               text::split_command_line(*expanded, none))
         << pattern;
@@ -181,37 +180,74 @@ std::wstring widen(const std::string& ascii) {
   return std::wstring(ascii.begin(), ascii.end());
 }
 
-TEST(Template, FillsPathAndLineInBytesAndInWideText) {
+TEST(Template, FillsPathAndLineInBytesAndInWideTextUpToALimit) {
   const std::string x1020(1020, 'x');
   const struct {
     std::string pattern;
     std::string path;
     std::int64_t line;
+    std::size_t limit;
     std::optional<std::string> command;
   } cases[] = {
-      {"vim +%d %s\n", "a b.log", 12, "vim +12 a b.log\n"},
-      {"R 50%%s %d %x%", "p", 2, "R 50%s 2 %x%"},
-      {"%s%s %d", "p", -9, "pp -9"},
-      {x1020 + " %d", "", 99, x1020 + " 99"},  // 1023 units: the limit
-      {x1020 + " %d", "", 100, std::nullopt},
+      {"vim +%d %s\n", "a b.log", 12, 100, "vim +12 a b.log\n"},
+      {"R 50%%s %d %x%", "p", 2, 100, "R 50%s 2 %x%"},
+      {"%s%s %d", "p", -9, 100, "pp -9"},
+      {x1020 + " %d", "", 99, 1023, x1020 + " 99"},  // 1023 units: the limit
+      {x1020 + " %d", "", 100, 1023, std::nullopt},
+      {"R %s", std::string(3000, 'p'), 1, 3002, "R " + std::string(3000, 'p')},
+      {"R %s", std::string(3000, 'p'), 1, 3001, std::nullopt},
+      {"", "p", 1, 0, ""},
   };
   for (const auto& c : cases) {
-    char bytes[text::command_limit + 1];
     const auto narrow =
-        text::expand(std::string_view(c.pattern), std::string_view(c.path), c.line, bytes);
+        text::expand(std::string_view(c.pattern), std::string_view(c.path), c.line, c.limit);
     EXPECT_EQ(narrow, c.command) << c.pattern;
-    wchar_t units[text::command_limit + 1];
     const std::wstring pattern = widen(c.pattern), path = widen(c.path);
     const auto wide =
-        text::expand(std::wstring_view(pattern), std::wstring_view(path), c.line, units);
+        text::expand(std::wstring_view(pattern), std::wstring_view(path), c.line, c.limit);
     EXPECT_EQ(wide, c.command ? std::optional<std::wstring>(widen(*c.command)) : std::nullopt)
         << c.pattern;
   }
-  // The wide limit counts units: 1000 Hangul syllables fit, which are 3000 bytes in UTF-8.
+  // The wide limit counts units: 1000 Hangul syllables are 1000 units, 3000 bytes in UTF-8.
   const std::wstring hangul(1000, L'\uD55C');
-  wchar_t units[text::command_limit + 1];
-  const auto wide = text::expand(std::wstring_view(L"R %s"), std::wstring_view(hangul), 1, units);
-  EXPECT_EQ(wide, std::optional<std::wstring_view>(L"R " + hangul));
+  const auto wide = text::expand(std::wstring_view(L"R %s"), std::wstring_view(hangul), 1, 1002);
+  EXPECT_EQ(wide, std::optional<std::wstring>(L"R " + hangul));
+}
+
+TEST(Template, IntoAnArrayOfTheLongestWindowsCommandLine) {
+  // 32,767 units with the terminating zero.
+  ASSERT_EQ(text::command_limit, 32766u);
+  static char bytes[text::command_limit + 1];
+  const std::string longest(text::command_limit - 3, 'x');
+  const auto fits = text::expand(std::string_view(longest + " %d"), std::string_view(), 42, bytes);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(*fits, longest + " 42");
+  EXPECT_EQ(bytes[text::command_limit], '\0');
+  EXPECT_FALSE(text::expand(std::string_view(longest + " %d"), std::string_view(), 420, bytes));
+}
+
+TEST(Template, TheLineEndThatClosesALine) {
+  EXPECT_EQ(text::line_end_size(std::string_view("R %d\r\n")), 2u);
+  EXPECT_EQ(text::line_end_size(std::string_view("R %d\n")), 1u);
+  EXPECT_EQ(text::line_end_size(std::string_view("\n")), 1u);
+  EXPECT_EQ(text::line_end_size(std::string_view("R %d")), 0u);
+  EXPECT_EQ(text::line_end_size(std::string_view("R %d\r")), 0u);
+  EXPECT_EQ(text::line_end_size(std::string_view("")), 0u);
+  EXPECT_EQ(text::line_end_size(std::wstring_view(L"R\r\n")), 2u);
+  EXPECT_EQ(text::line_end_size(std::u16string_view(u"R\n")), 1u);
+}
+
+TEST(CommandLine, AnEditorNamedInTheEnvironmentIsSplitAtBlanksOnly) {
+  using Words = std::vector<std::string>;
+  EXPECT_EQ(text::blank_separated_words(std::string_view("vim")), Words{"vim"});
+  EXPECT_EQ(text::blank_separated_words(std::string_view("  vim -u NONE\t")),
+            (Words{"vim", "-u", "NONE"}));
+  // No quoting and no shell: quotes, backslashes and $ are characters like any other.
+  EXPECT_EQ(text::blank_separated_words(std::string_view("\"my editor\" a\\ b $HOME;x")),
+            (Words{"\"my", "editor\"", "a\\", "b", "$HOME;x"}));
+  EXPECT_EQ(text::blank_separated_words(std::string_view(" \t\n")), Words{});
+  EXPECT_EQ(text::blank_separated_words(std::wstring_view(L"code --wait")),
+            (std::vector<std::wstring>{L"code", L"--wait"}));
 }
 
 TEST(Paths, DirectoryPartStopsAtTheLastSeparatorThatBeginsACharacter) {

@@ -5,21 +5,14 @@
 namespace text {
 
 template <class Char>
-std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> pattern,
-                                                   std::basic_string_view<Char> path,
-                                                   std::int64_t line,
-                                                   Char (&command)[command_limit + 1]) {
+std::optional<std::basic_string<Char>> expand(std::basic_string_view<Char> pattern,
+                                              std::basic_string_view<Char> path, std::int64_t line,
+                                              std::size_t limit) {
   using View = std::basic_string_view<Char>;
   const std::string digits = std::to_string(line);  // ASCII: the same in every Char
   const std::basic_string<Char> number(digits.begin(), digits.end());
   const Char percent[1] = {Char('%')};
-  std::size_t size = 0;
-  auto append = [&](View part) {
-    if (part.size() > command_limit - size) return false;
-    std::copy(part.begin(), part.end(), command + size);
-    size += part.size();
-    return true;
-  };
+  std::basic_string<Char> command;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     View part = pattern.substr(i, 1);
     if (pattern[i] == Char('%') && i + 1 < pattern.size()) {
@@ -29,10 +22,27 @@ std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> 
       if (conversion == Char('%')) part = View(percent, 1);
       if (conversion == Char('s') || conversion == Char('d') || conversion == Char('%')) ++i;
     }
-    if (!append(part)) return std::nullopt;
+    if (part.size() > limit || command.size() > limit - part.size()) return std::nullopt;
+    command.append(part);
   }
-  command[size] = Char(0);
-  return View(command, size);
+  return command;
+}
+
+template std::optional<std::string> expand(std::string_view, std::string_view, std::int64_t,
+                                           std::size_t);
+template std::optional<std::wstring> expand(std::wstring_view, std::wstring_view, std::int64_t,
+                                            std::size_t);
+
+template <class Char>
+std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> pattern,
+                                                   std::basic_string_view<Char> path,
+                                                   std::int64_t line,
+                                                   Char (&command)[command_limit + 1]) {
+  const std::optional<std::basic_string<Char>> filled = expand(pattern, path, line, command_limit);
+  if (!filled) return std::nullopt;
+  std::copy(filled->begin(), filled->end(), command);
+  command[filled->size()] = Char(0);
+  return std::basic_string_view<Char>(command, filled->size());
 }
 
 template std::optional<std::string_view> expand(std::string_view, std::string_view, std::int64_t,
@@ -42,8 +52,9 @@ template std::optional<std::wstring_view> expand(std::wstring_view, std::wstring
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+template <class Char>
+bool is_blank(Char c) {
+  return c == Char(' ') || c == Char('\t') || c == Char('\r') || c == Char('\n');
 }
 
 // What command_words fills in: the path and the line number's digits.
@@ -126,5 +137,31 @@ std::string command_path(std::string_view path) {
   if (!path.empty() && (path[0] == '-' || path[0] == '+')) return "./" + std::string(path);
   return std::string(path);
 }
+
+template <class Char>
+std::vector<std::basic_string<Char>> blank_separated_words(std::basic_string_view<Char> text) {
+  std::vector<std::basic_string<Char>> words;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    if (i == text.size()) return words;
+    const std::size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    words.emplace_back(text.substr(start, i - start));
+  }
+}
+
+template std::vector<std::string> blank_separated_words(std::string_view);
+template std::vector<std::wstring> blank_separated_words(std::wstring_view);
+
+template <class Char>
+std::size_t line_end_size(std::basic_string_view<Char> line) {
+  if (line.empty() || line.back() != Char('\n')) return 0;
+  return line.size() >= 2 && line[line.size() - 2] == Char('\r') ? 2 : 1;
+}
+
+template std::size_t line_end_size(std::string_view);
+template std::size_t line_end_size(std::wstring_view);
+template std::size_t line_end_size(std::u16string_view);
 
 }  // namespace text

@@ -12,14 +12,21 @@
 
 namespace text {
 
-// The expanded command holds at most this many units: bytes, or UTF-16 units for the wide
-// command on Windows.
-constexpr std::size_t command_limit = 1023;
+// Fills the template in: "%s" the path, "%d" the line number, "%%" a '%'; any other '%' stays
+// as it is. The template is never a format: every "%s" and "%d" is filled. Returns the
+// command, or nullopt when it would exceed limit units. Char is char (bytes) or wchar_t (wide
+// text), whose units are counted.
+template <class Char>
+std::optional<std::basic_string<Char>> expand(std::basic_string_view<Char> pattern,
+                                              std::basic_string_view<Char> path, std::int64_t line,
+                                              std::size_t limit);
 
-// Fills the template into command: "%s" the path, "%d" the line number, "%%" a '%'; any
-// other '%' stays as it is. The template is never a format: every "%s" and "%d" is filled.
-// Returns the command, zero-terminated in command, or nullopt when it would exceed
-// command_limit units. Char is char (bytes) or wchar_t (wide text).
+// The longest command line that Windows starts: 32,767 UTF-16 units with its terminating
+// zero, so 32,766 without it.
+constexpr std::size_t command_limit = 32766;
+
+// The same into a caller's array of command_limit units and a zero: the command,
+// zero-terminated there, or nullopt when it would exceed command_limit units.
 template <class Char>
 std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> pattern,
                                                    std::basic_string_view<Char> path,
@@ -47,5 +54,15 @@ std::vector<std::string> command_words(std::string_view pattern, std::string_vie
 // with '-' or '+' gets "./" in front, so that no program takes it for an option or, as vi
 // does with "+cmd", for a command; any other path stays as it is.
 std::string command_path(std::string_view path);
+
+// The words of a command named in the environment, such as an editor in $EDITOR: the text
+// split at blanks (space, tab, CR, LF), with no quoting and no shell. Char is char or wchar_t.
+template <class Char>
+std::vector<std::basic_string<Char>> blank_separated_words(std::basic_string_view<Char> text);
+
+// The size of the line end that closes line: 2 for a CR LF pair, 1 for an LF alone, 0 when
+// it does not end in an LF. Char is char, wchar_t or char16_t.
+template <class Char>
+std::size_t line_end_size(std::basic_string_view<Char> line);
 
 }  // namespace text
