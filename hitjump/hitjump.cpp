@@ -10,7 +10,8 @@
 #include "hitjump/editor.h"
 #include "hitjump/line_search.h"
 #include "hitjump/messages.h"
-#include "hitjump/settings.h"
+#include "hitjump/command_template.h"
+#include "hitjump/settings_places.h"
 #include "text/char_search.h"
 #include "text/command_line.h"
 

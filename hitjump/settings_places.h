@@ -1,11 +1,9 @@
-// The settings file, hitjump.ini: the places it is looked for in, and its first line, the
-// command template.
+// Where hitjump.ini is looked for, and the one that is found there, opened.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "os/os.h"
 
@@ -38,22 +36,5 @@ struct SettingsFile {
 SettingsFile open_settings(const SettingsPlaces& places);
 // "hitjump: no hitjump.ini in A, B or C", the places in the code page.
 std::string places_line(const SettingsPlaces& places);
-
-// The command template: the settings file's first line as native text.
-struct CommandTemplate {
-  os::NativeString text;      // the line up to its line end, or up to a zero character
-  os::NativeString line_end;  // its line end as read (LF, or CR LF where a CR stays before
-                              // it); empty when the line has none
-};
-
-enum class FirstLine { read, no_byte, read_failed };
-
-// Reads the settings file's first line, whole, whatever its length. Its encoding: UTF-8 after
-// a UTF-8 byte-order mark (EF BB BF, skipped), UTF-16LE after FF FE (skipped), otherwise the
-// system's code page. Byte text is read through the text-stream rules where the system's
-// streams translate; UTF-16LE as stored, but for a CR LF line end, which is an LF there as
-// in byte text.
-// no_byte: nothing but a byte-order mark, if that.
-FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& error);
 
 }  // namespace hitjump

@@ -1,17 +1,16 @@
-#include "hitjump/settings.h"
+#include "hitjump/command_template.h"
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "text/command_line.h"
-#include "text/paths.h"
 #include "text/text_stream.h"
 
 namespace hitjump {
 
 namespace {
 
-constexpr char settings_name[] = "hitjump.ini";
 constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 constexpr std::string_view utf16_mark = "\xFF\xFE";
 
@@ -87,44 +86,6 @@ FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& e
   command.text = utf8 ? os::from_utf8(body) : os::to_native(body);
   command.line_end = os::to_native(line.substr(line.size() - end));
   return FirstLine::read;
-}
-
-SettingsPlaces settings_places(os::NativeView argv0) {
-  const text::LeadBytes lead = os::path_lead_bytes();
-  os::NativeString dir(text::directory_part(argv0, os::path_separators, lead));
-  if (dir.empty()) {
-    const os::NativeString exe = os::executable_path();
-    dir = text::directory_part(exe, os::path_separators, lead);
-  }
-  const os::NativeString name = os::to_native(settings_name);
-  const os::NativeString user = os::user_config_dir();
-  const os::NativeString system = os::system_config_dir();
-  return {dir + name, user.empty() ? user : user + os::to_native("/hitjump/") + name,
-          system.empty() ? system : system + os::to_native("/") + name};
-}
-
-SettingsFile open_settings(const SettingsPlaces& places) {
-  for (std::size_t place = 0; place < places.size(); ++place) {
-    if (places[place].empty()) continue;
-    os::Error error;
-    if (os::File* file = os::open_file(places[place].c_str(), error))
-      return {Found::file, file, place, {}};
-    if (!os::no_file_there(error)) return {Found::unreadable, nullptr, place, error};
-  }
-  return {Found::none, nullptr, places.size(), {}};
-}
-
-std::string places_line(const SettingsPlaces& places) {
-  std::string line = "hitjump: no hitjump.ini in ";
-  std::size_t named = 0, used = 0;
-  for (const os::NativeString& place : places) used += place.empty() ? 0 : 1;
-  for (const os::NativeString& place : places) {
-    if (place.empty()) continue;
-    if (named > 0) line += named + 1 == used ? " or " : ", ";
-    line += os::to_code_page(place);
-    ++named;
-  }
-  return line + "\n";
 }
 
 }  // namespace hitjump
