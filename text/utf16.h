@@ -1,4 +1,4 @@
-// Conversions to UTF-16 code units.
+// Conversions between UTF-8 and UTF-16 code units.
 #pragma once
 
 #include <string>
@@ -16,5 +16,8 @@ void append_utf16(std::u16string& out, char32_t c);
 // follow, or at the end). Overlong forms, surrogates (ED A0 80) and values above U+10FFFF
 // break off after their first byte, so each of their bytes is one.
 std::u16string utf8_to_utf16(std::string_view bytes);
+
+// UTF-16 to UTF-8; a unit of a surrogate pair without its other half becomes U+FFFD.
+std::string utf16_to_utf8(std::u16string_view units);
 
 }  // namespace text
