@@ -267,6 +267,10 @@ text::LeadBytes system_lead_bytes() {
   return lead;
 }
 
+text::CharRule system_char_rule() {
+  return text::double_byte_rule(system_lead_bytes());
+}
+
 unsigned system_code_page() {
   return GetACP();
 }

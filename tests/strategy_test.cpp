@@ -171,7 +171,7 @@ std::string random_double_byte_file(std::mt19937& rng, std::size_t size) {
 }
 
 TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::vector<Case> cases = double_byte_cases();
   std::mt19937 rng(31);
   for (const Strategy& strategy : strategies::all()) {
@@ -207,7 +207,7 @@ TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
 
 TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   std::mt19937 rng(932);
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string a1023(1023, 'a');
   // A run of lead bytes before a hit, deep in a line: whether the hit begins a character
   // depends on the parity of the run alone.
@@ -263,7 +263,7 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
 // it: what is written is the grown file's answer, every line whole, never the end of the data
 // as the later block found it.
 TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string appended = "APPENDED-LINE-" + std::string(37, 'x') + "\n";  // 52 bytes
   for (const Strategy& strategy : strategies::all()) {
     for (const std::size_t block : strategies::block_sizes()) {
