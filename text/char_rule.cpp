@@ -29,12 +29,15 @@ constexpr NamedForm known_forms[] = {
     {"GB18030", CharForm::gb18030},
 };
 
+// The double-byte EUC codesets: A1-FE and one byte; 80-A0 are characters of their own.
+constexpr std::string_view euc_double_byte[] = {"EUC-KR", "EUCKR", "GB2312", "EUC-CN", "EUCCN"};
+
 LeadBytes leads_of(CharForm form) {
   LeadBytes lead{};
   for (unsigned b = 0xA1; b <= 0xFE; ++b) lead.lead[b] = true;
   if (form == CharForm::gb18030)
     for (unsigned b = 0x81; b <= 0xA0; ++b) lead.lead[b] = true;
-  else
+  else if (form != CharForm::double_byte)
     lead.lead[0x8E] = true;
   if (form == CharForm::euc_jp) lead.lead[0x8F] = true;
   return lead;
@@ -62,6 +65,8 @@ std::size_t euc_length(CharForm form, unsigned char b) {
 CharRule rule_of_codeset(std::string_view codeset) {
   for (const NamedForm& known : known_forms)
     if (same_letters(codeset, known.codeset)) return {known.form, leads_of(known.form)};
+  for (const std::string_view known : euc_double_byte)
+    if (same_letters(codeset, known)) return double_byte_rule(leads_of(CharForm::double_byte));
   return rule_of_code_page(code_page_of_codeset(codeset));
 }
 

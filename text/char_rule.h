@@ -13,8 +13,8 @@ namespace text {
 // How the characters of an encoding are formed.
 enum class CharForm : std::uint8_t {
   single,       // single-byte code pages and UTF-8: every match of a valid keyword counts
-  double_byte,  // a lead byte of the table and one byte after it (932, 936, 949, 950, 1361,
-                // EUC-KR, Big5-HKSCS)
+  double_byte,  // a lead byte of the table and one byte after it (code pages 932, 936, 949,
+                // 950 and 1361, Big5-HKSCS; EUC-KR and GB2312 with leads A1-FE)
   euc_jp,       // 8E and one byte, 8F and two bytes, A1-FE and one byte
   euc_tw,       // 8E and three bytes, A1-FE and one byte
   gb18030,      // 81-FE and one byte, or 81-FE, 30-39, 81-FE, 30-39
