@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "multibyte_locales.h"
 #include "support.h"
 
 namespace {
@@ -308,6 +309,31 @@ TEST(HitjumpSearch, NoMatchAtATrailByteDeepInALineUnderCodePage932) {
   if (!support::windows_build()) options.env = cp932_locale();
   EXPECT_EQ(jump(in, {path + "#A"}, options).status, 0);
   EXPECT_EQ(in.record(), "[3]");
+}
+
+// Under each multibyte locale that is not UTF-8, the keyword counts only where it begins a
+// character of the locale's encoding: three- and four-byte characters included.
+TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLocale) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows has its ANSI code page";
+  // The C library that qemu-user runs lacks converters for these character sets.
+  if (support::under_qemu()) GTEST_SKIP() << "these locales do not load under qemu-user";
+  std::vector<std::string> skipped;
+  for (const multibyte::Case& c : multibyte::cases()) {
+    const auto env = support::locale_if_made(c.source, c.charmap, c.locale);
+    if (!env) {
+      skipped.push_back(c.locale);
+      continue;
+    }
+    const std::string path = support::fixture("mb-" + c.name + ".log", c.file);
+    const Install in = install("mb-" + c.name, nullptr);
+    support::fixture("mb-" + c.name + "/hitjump.ini", in.recorder + " %d");
+    support::Options options;
+    options.env = *env;
+    const auto r = jump(in, {path + "#" + c.keyword}, options);
+    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+    EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
+  }
+  for (const std::string& locale : skipped) std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
 
 TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
