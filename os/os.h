@@ -122,10 +122,6 @@ text::CharRule system_char_rule();
 // The bytes that begin a character of more than one byte in the system's text (the lead
 // bytes of the ANSI code page on Windows).
 text::LeadBytes system_lead_bytes();
-// The number of the system's code page where it is one of the double-byte code pages (932,
-// 936, 949, 950, 1361), named on POSIX by the locale's codeset; on Windows the ANSI code page
-// whatever it is; 0 for any other codeset.
-unsigned system_code_page();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
 // in the system's code page). POSIX: argv itself. Windows: the wide command line split by

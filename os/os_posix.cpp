@@ -310,10 +310,6 @@ text::LeadBytes system_lead_bytes() {
   return system_char_rule().lead;
 }
 
-unsigned system_code_page() {
-  return text::code_page_of_codeset(nl_langinfo(CODESET));
-}
-
 std::vector<NativeString> arguments(int argc, char** argv) {
   return std::vector<NativeString>(argv, argv + argc);
 }

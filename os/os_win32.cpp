@@ -271,10 +271,6 @@ text::CharRule system_char_rule() {
   return text::double_byte_rule(system_lead_bytes());
 }
 
-unsigned system_code_page() {
-  return GetACP();
-}
-
 NativeString to_native(std::string_view bytes) {
   const int size = clamp_int(bytes.size());
   const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
