@@ -257,7 +257,8 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
   reader::Options byte_options = options;
   byte_options.cr_lf_kept = options.text_stream && !text::holds_cr_or_lf(keyword);
   return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
-                           std::span<const char>(keyword), text::checks_characters(rule) ? &rule : nullptr,
+                           std::span<const char>(keyword),
+                           text::checks_characters(rule) ? &rule : nullptr,
                            byte_options);
 }
 

@@ -1,7 +1,7 @@
 // linesift: writes the lines of a file that contain a keyword, only the N-th of them, or
 // (N = 0) the lines without it. Byte text is matched byte for byte, under a multibyte
-// encoding other than UTF-8 only at character starts; a file that starts with FF FE is read as UTF-16LE and
-// answered in UTF-16LE behind FF FE.
+// encoding other than UTF-8 only at character starts; a file that starts with FF FE is read
+// as UTF-16LE and answered in UTF-16LE behind FF FE.
 #pragma once
 
 #include "linesift/exit_status.h"

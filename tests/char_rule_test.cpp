@@ -1,3 +1,5 @@
+#include "text/char_rule.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "text/char_rule.h"
-
 #ifndef _WIN32
-#include <clocale>
 #include <locale.h>
+
+#include <clocale>
 
 #include "os/os.h"
 #include "support.h"
@@ -34,12 +35,20 @@ TEST(CharacterRule, TheCarryAtEveryPositionOfWholeCharacters) {
     std::vector<CharCarry> carries;
   } cases[] = {
       // 8F B0 A1 is one character of three bytes, then "E" and 8E B1 (half-width katakana).
-      {"euc-jp", "EUC-JP", "\x8F\xB0\xA1" "E\x8E\xB1\xB0\xA1", {0, 2, 1, 0, 0, 1, 0, 1}},
+      {"euc-jp",
+       "EUC-JP",
+       "\x8F\xB0\xA1"
+       "E\x8E\xB1\xB0\xA1",
+       {0, 2, 1, 0, 0, 1, 0, 1}},
       // 8E A2 A1 A1 is one character of four bytes.
       {"euc-tw", "EUC-TW", "a\x8E\xA2\xA1\xA1\xC4\xA1", {0, 0, 3, 2, 1, 0, 1}},
       // 81 30 82 30 of four bytes, B0 A1 and 81 40 of two.
       {"gb18030", "GB18030", "\x81\x30\x82\x30\xB0\xA1\x81\x40 ", {0, 4, 2, 1, 0, 4, 0, 4, 0}},
-      {"shift_jis", "SHIFT_JIS", "\x83\x41" "A\x95\x95", {0, 1, 0, 0, 1}},
+      {"shift_jis",
+       "SHIFT_JIS",
+       "\x83\x41"
+       "A\x95\x95",
+       {0, 1, 0, 0, 1}},
       {"utf-8", "UTF-8", "\xE3\x82\xA2", {0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -146,9 +155,9 @@ TEST(CharacterRule, AgreesWithTheCLibraryUnderEachLocale) {
     const char* charmap;
     CharForm form;
   } locales[] = {
-      {"ja_JP", "EUC-JP", CharForm::euc_jp},        {"zh_CN", "GB18030", CharForm::gb18030},
-      {"zh_TW", "EUC-TW", CharForm::euc_tw},        {"ja_JP", "SHIFT_JIS", CharForm::double_byte},
-      {"zh_CN", "GBK", CharForm::double_byte},      {"zh_TW", "BIG5", CharForm::double_byte},
+      {"ja_JP", "EUC-JP", CharForm::euc_jp},          {"zh_CN", "GB18030", CharForm::gb18030},
+      {"zh_TW", "EUC-TW", CharForm::euc_tw},          {"ja_JP", "SHIFT_JIS", CharForm::double_byte},
+      {"zh_CN", "GBK", CharForm::double_byte},        {"zh_TW", "BIG5", CharForm::double_byte},
       {"zh_HK", "BIG5-HKSCS", CharForm::double_byte}, {"ko_KR", "EUC-KR", CharForm::double_byte},
       {"ko_KR", "JOHAB", CharForm::double_byte},
   };

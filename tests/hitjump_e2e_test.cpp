@@ -333,7 +333,8 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
     EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
     EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
   }
-  for (const std::string& locale : skipped) std::printf("skipped: localedef cannot make %s\n", locale.c_str());
+  for (const std::string& locale : skipped)
+    std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
 
 TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {

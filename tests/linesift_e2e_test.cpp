@@ -379,7 +379,8 @@ TEST(LinesiftByteText, LinesWhereTheKeywordBeginsACharacterUnderEachMultibyteLoc
     EXPECT_EQ(r.out, c.lines) << c.name;
     EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
   }
-  for (const std::string& locale : skipped) std::printf("skipped: localedef cannot make %s\n", locale.c_str());
+  for (const std::string& locale : skipped)
+    std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
 
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {

@@ -24,12 +24,15 @@ inline std::vector<Case> cases() {
   // (亜) inside it is no character of its own. GB18030: 81 30 82 30 and 81 30 83 30 are
   // characters of four bytes; 82 30 81 30 across the two is no match. The double-byte
   // encodings: a keyword byte that is the second byte of the character before it.
-  const std::string euc_jp = "first line\n\x8F\xB0\xA1" "ERROR x\nERROR again\n";
+  const std::string euc_jp =
+      "first line\n\x8F\xB0\xA1"
+      "ERROR x\nERROR again\n";
   const std::string euc_jp_kanji = "first line\n\x8F\xB0\xA1 x\n\xB0\xA1 y\n";
   const std::string gb18030 = "first\n\x81\x30\x82\x30\x81\x30\x83\x30 x\n\x82\x30\x81\x30 y\n";
   return {
       {"euc-jp", "ja_JP", "EUC-JP", "ja_JP.eucJP", euc_jp, "ERROR", 2,
-       "\x8F\xB0\xA1" "ERROR x\nERROR again\n"},
+       "\x8F\xB0\xA1"
+       "ERROR x\nERROR again\n"},
       {"euc-jp-inside", "ja_JP", "EUC-JP", "ja_JP.eucJP", euc_jp_kanji, "\xB0\xA1", 3,
        "\xB0\xA1 y\n"},
       {"gb18030", "zh_CN", "GB18030", "zh_CN.GB18030", gb18030, "\x82\x30\x81\x30", 3,

@@ -206,8 +206,8 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
 
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
                              const text::CharRule& rule, const Strategy& strategy) {
-  return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), rule, strategy.text_stream,
-                             !strategy.pipe);
+  return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), rule,
+                             strategy.text_stream, !strategy.pipe);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,

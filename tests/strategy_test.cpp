@@ -276,7 +276,8 @@ TEST(ReadStrategies, MultibyteTextAgreesWithTheModel) {
                                              << " " << c.name << " '" << c.keyword << "' " << num;
             ASSERT_EQ(got.status, want.status) << set.name << " " << strategy.name << " " << block;
           }
-          const std::int64_t want = strategies::model_find_line(c.file, c.keyword, set.rule, strategy);
+          const std::int64_t want =
+              strategies::model_find_line(c.file, c.keyword, set.rule, strategy);
           ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, set.rule, strategy, block), want)
               << set.name << " " << strategy.name << " " << block << " " << c.name << " '"
               << c.keyword << "'";

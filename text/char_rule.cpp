@@ -23,9 +23,9 @@ struct NamedForm {
 };
 
 constexpr NamedForm known_forms[] = {
-    {"EUC-JP", CharForm::euc_jp},   {"EUCJP", CharForm::euc_jp},
+    {"EUC-JP", CharForm::euc_jp},    {"EUCJP", CharForm::euc_jp},
     {"EUC-JP-MS", CharForm::euc_jp}, {"EUC-JISX0213", CharForm::euc_jp},
-    {"EUC-TW", CharForm::euc_tw},   {"EUCTW", CharForm::euc_tw},
+    {"EUC-TW", CharForm::euc_tw},    {"EUCTW", CharForm::euc_tw},
     {"GB18030", CharForm::gb18030},
 };
 
