@@ -51,9 +51,9 @@ void check_find_line(fuzz::Input in) {
   const std::string_view rest = in.rest();
   std::string file;
   for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
-  const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
-  const std::int64_t want = strategies::model_find_line(file, keyword, lead, strategy);
-  const std::int64_t got = strategies::run_find_line(file, keyword, lead, strategy, block);
+  const text::CharRule rule = text::rule_of_code_page(cp);
+  const std::int64_t want = strategies::model_find_line(file, keyword, rule, strategy);
+  const std::int64_t got = strategies::run_find_line(file, keyword, rule, strategy, block);
   if (got == want) return;
   std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",
                strategy.name, block, got, want);
@@ -90,7 +90,7 @@ void check_mbs(fuzz::Input in) {
   for (const unsigned cp : code_pages) {
     const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
     if (text::mbs_find(text, key, lead) !=
-        model::find_at_boundary(std::string(text), std::string(key), lead))
+        model::find_at_boundary(std::string(text), std::string(key), text::rule_of_code_page(cp)))
       differs("mbs_find", code_page(cp));
     if (text::mbs_rfind_any(text, chars, lead) != naive_rfind_any(text, chars, lead))
       differs("mbs_rfind_any", code_page(cp));

@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in{reinterpret_cast<const char*>(data), size};
   const unsigned strategy_byte = in.byte();
   const strategies::Strategy& strategy = fuzz::strategy_of(strategy_byte & 0x7F);
-  const text::LeadBytes lead =
-      text::lead_bytes_of_code_page(strategy_byte & 0x80 ? 932 : 0);
+  const text::CharRule rule = text::rule_of_code_page(strategy_byte & 0x80 ? 932 : 0);
   const std::size_t block = fuzz::block_of(in.two_bytes());
   const unsigned num_choice = in.byte();
   std::string num;  // empty for none: strategies::run_linesift then passes no num
@@ -72,15 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file += body;
 
   model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
-                                       strategy.text_stream, !strategy.pipe, lead);
+                                       strategy.text_stream, !strategy.pipe, rule);
   if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
   // The file grows past its first two bytes, which linesift reads before the reader starts.
   const bool grows = (key_byte & 0x80) && file.size() > 3;
   const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);
   const model::Answer got =
       grows ? strategies::run_linesift({file.substr(0, grows_at), file.substr(grows_at)}, keyword,
-                                       num, strategy, block, lead)
-            : strategies::run_linesift(file, keyword, num, strategy, block, lead);
+                                       num, strategy, block, rule)
+            : strategies::run_linesift(file, keyword, num, strategy, block, rule);
   // A num that is no number: the usage, and nothing read. The model has no messages.
   if (want.status == 2 && got.status == 2) return 0;
   if (got.out == want.out && got.status == want.status) return 0;

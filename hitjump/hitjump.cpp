@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "hitjump/command_template.h"
 #include "hitjump/editor.h"
 #include "hitjump/line_search.h"
 #include "hitjump/messages.h"
-#include "hitjump/command_template.h"
 #include "hitjump/settings_places.h"
-#include "text/char_search.h"
+#include "text/char_rule.h"
 #include "text/command_line.h"
 
 namespace hitjump {
@@ -91,14 +91,14 @@ int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
   os::init_code_page();
   os::init_messages();
-  const text::LeadBytes lead = os::system_lead_bytes();
+  const text::CharRule rule = os::system_char_rule();
   if (argc != 2) return finish(usage_message(), exit_usage);
   // The argument in the system's own text (wide on Windows), so that any path opens. The
   // keyword is searched in the file's bytes, in the code page; messages name the path there.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
   if (std::string_view(argv[1]) == "--help") return help(settings_places(args[0]));
   const os::NativeView argument = args[1];
-  const std::size_t hash = text::mbs_rfind(argument, os::NativeChar('#'), lead);
+  const std::size_t hash = text::rfind_char(argument, os::NativeChar('#'), rule);
   if (hash == os::NativeView::npos) return finish(usage_message(), exit_usage);
   const os::NativeString path(argument.substr(0, hash));
   const std::string keyword = os::to_code_page(argument.substr(hash + 1));
@@ -107,7 +107,7 @@ int run(int argc, char** argv) {
   os::Error error;
   os::File* file = os::open_file(path.c_str(), error);
   if (!file) return finish(cannot_open_message(path, error), exit_cannot_open);
-  const LineSearch search = find_line(file, keyword, wide_keyword, lead);
+  const LineSearch search = find_line(file, keyword, wide_keyword, rule);
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)

@@ -6,7 +6,7 @@
 
 #include "reader/noted_matches.h"
 #include "reader/pieces.h"
-#include "text/char_search.h"
+#include "text/char_rule.h"
 #include "text/search.h"
 
 namespace hitjump {
@@ -25,8 +25,8 @@ constexpr std::size_t sample_bytes = 16 * 1024;
 // counts when it begins a character and (UTF-16) is no U+FEFF at a line's start.
 struct TextState {
   std::int64_t line_feeds;  // before the position: its line is line_feeds + 1
-  bool odd_lead_run;        // byte text: the bytes right before it that may be lead bytes are
-                            // odd in number, so that it is the second byte of a character
+  text::CharCarry carry;    // byte text: what it owes to a character begun before it, not 0
+                            // where it is inside one
   bool line_start;          // it begins a line
 };
 
@@ -53,7 +53,7 @@ template <class Unit>
 struct KeySearch {
   std::span<const Unit> key;
   text::KeyPlan plan;
-  const text::LeadBytes* lead;  // byte text under a double-byte code page; else nullptr
+  const text::CharRule* rule;  // byte text with a character rule; else nullptr
   bool fits_a_line;             // a line feed only as the last unit
   // The last key.size() - 1 units before the run (held of them, fewer at the start), and
   // after them the run's first units: a match that two runs share is searched there.
@@ -86,8 +86,7 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
   if (from == to) return;
   state.line_feeds += line_feeds_in(from, to, counted);
   if constexpr (sizeof(Unit) == 1) {
-    if (search.lead)
-      state.odd_lead_run = !text::at_char_start(from, to, *search.lead, state.odd_lead_run);
+    if (search.rule) state.carry = text::carry_at(from, to, *search.rule, state.carry);
   }
   state.line_start = to[-1] == Unit{'\n'};
 }
@@ -95,7 +94,7 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
 // Whether the match at hit, with the text before it as state says, lies in a line's text.
 template <class Unit>
 bool match_counts(const KeySearch<Unit>& search, const TextState& state, const Unit* hit) {
-  if (!search.fits_a_line || state.odd_lead_run) return false;
+  if (!search.fits_a_line || state.carry != 0) return false;
   return sizeof(Unit) == 1 || !(state.line_start && *hit == reader::byte_order_mark);
 }
 
@@ -212,11 +211,11 @@ bool fits_a_line(std::span<const Unit> key) {
 // units.
 template <class Unit>
 LineSearch search_file(os::File* file, std::span<const char> first, std::span<const Unit> key,
-                       const text::LeadBytes* lead, const reader::Options& options) {
+                       const text::CharRule* rule, const reader::Options& options) {
   char sample[sample_bytes];
   KeySearch<Unit> search{key,
                          text::plan_key(key, reader::sample_ahead(file, sample)),
-                         lead,
+                         rule,
                          fits_a_line(key),
                          std::vector<Unit>(key.empty() ? 0 : 2 * (key.size() - 1)),
                          0,
@@ -241,7 +240,7 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
 }  // namespace
 
 LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_view wide_keyword,
-                     const text::LeadBytes& lead, const reader::Options& options) {
+                     const text::CharRule& rule, const reader::Options& options) {
   char mark[2];
   os::Error error{};
   const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
@@ -253,12 +252,13 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
                                  wide_options);
   }
   // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
-  // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is neither
-  // a lead byte nor a zero. Only 0x1A is applied then, which saves a pass over every byte.
+  // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is never
+  // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every byte.
   reader::Options byte_options = options;
   byte_options.cr_lf_kept = options.text_stream && !text::holds_cr_or_lf(keyword);
   return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
-                           std::span<const char>(keyword), text::has_lead_bytes(lead) ? &lead : nullptr,
+                           std::span<const char>(keyword),
+                           text::checks_characters(rule) ? &rule : nullptr,
                            byte_options);
 }
 

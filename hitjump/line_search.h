@@ -7,7 +7,7 @@
 
 #include "os/os.h"
 #include "reader/piece_reader.h"
-#include "text/lead_bytes.h"
+#include "text/char_rule.h"
 
 namespace hitjump {
 
@@ -19,9 +19,9 @@ struct LineSearch {
 
 // Searches file from where it stands. Lines end at a line feed, whatever their length; a
 // line's text ends at its first zero unit. Byte text is searched for keyword, matching only
-// at a character start under a double-byte code page; behind FF FE the file is UTF-16LE and
+// at a character start where rule checks characters; behind FF FE the file is UTF-16LE and
 // is searched for wide_keyword, a U+FEFF at a line's start not being text.
 LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_view wide_keyword,
-                     const text::LeadBytes& lead, const reader::Options& options = {});
+                     const text::CharRule& rule, const reader::Options& options = {});
 
 }  // namespace hitjump

@@ -22,7 +22,7 @@ os::File* open_input(const char* path, const os::NativeString& native_path, os::
 
 }  // namespace
 
-int run(int argc, char** argv, const reader::Options& options, const text::LeadBytes& lead,
+int run(int argc, char** argv, const reader::Options& options, const text::CharRule& rule,
         Sink out, Sink err) {
   // The usage and a file that cannot be opened go where the system's messages go (standard
   // output on Windows); failures while reading and writing go to standard error, since
@@ -53,7 +53,7 @@ int run(int argc, char** argv, const reader::Options& options, const text::LeadB
   char small[small_output_bytes];
   Output output{out, std::span<char>(small)};
   const Outcome outcome =
-      sift_file(file, argv[1], args[1], lead, options, selection, output, error);
+      sift_file(file, argv[1], args[1], rule, options, selection, output, error);
   os::close(file);
 
   if (outcome == Outcome::read_failed) {
@@ -86,10 +86,10 @@ namespace {
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
   // The character set of the keyword, of UTF-16 conversion and of messages: the system's,
-  // taken once, before the lead bytes; then the language of messages.
+  // taken once, before the character rule; then the language of messages.
   os::init_code_page();
   os::init_messages();
-  return run(argc, argv, reader::Options{}, text::lead_bytes_of_code_page(os::system_code_page()),
+  return run(argc, argv, reader::Options{}, os::system_char_rule(),
              standard_output(), standard_error());
 }
 

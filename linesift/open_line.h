@@ -51,12 +51,12 @@ struct OpenLine {
   std::uint64_t text_units = 0;
   HeldBytes held;
   // Its last units, fewer than the keyword's: a match that begins among them may end in the
-  // run in hand. window_odd and end_odd: byte text under a double-byte code page, whether the
-  // bytes that may be lead bytes right before the window, and right before the run in hand,
-  // are odd in number.
+  // run in hand. window_carry and end_carry: byte text with a character rule, what the first
+  // unit of the window, and the first unit of the run in hand, owe to a character begun before
+  // them (text::CharCarry).
   std::vector<Unit> window;
-  bool window_odd = false;
-  bool end_odd = false;
+  text::CharCarry window_carry = 0;
+  text::CharCarry end_carry = 0;
 };
 
 // The text of the line in hand grows by [begin, end). False when it had to be held and there
@@ -70,16 +70,16 @@ bool extend_open_line(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit
   open.text_units += units;
   const std::size_t keep = key.units.empty() ? 0 : key.units.size() - 1;
   if (units >= keep) {
-    open.window_odd = odd_after(key, begin, end - keep, open.end_odd);
+    open.window_carry = carry_after(key, begin, end - keep, open.end_carry);
     open.window.assign(end - keep, end);
   } else {
     open.window.insert(open.window.end(), begin, end);
     const std::size_t dropped = open.window.size() > keep ? open.window.size() - keep : 0;
-    open.window_odd = odd_after(key, open.window.data(), open.window.data() + dropped,
-                                open.window_odd);
+    open.window_carry = carry_after(key, open.window.data(), open.window.data() + dropped,
+                                    open.window_carry);
     open.window.erase(open.window.begin(), open.window.begin() + static_cast<std::ptrdiff_t>(dropped));
   }
-  open.end_odd = odd_after(key, begin, end, open.end_odd);
+  open.end_carry = carry_after(key, begin, end, open.end_carry);
   return true;
 }
 
@@ -94,7 +94,7 @@ bool open_line_at(OpenLine<Unit>& open, const Keyword<Unit>& key, std::uint64_t 
   open.text_units = 0;
   open.held.size = 0;
   open.window.clear();
-  open.window_odd = open.end_odd = false;
+  open.window_carry = open.end_carry = 0;
   return extend_open_line(open, key, text_begin, end, held);
 }
 
@@ -117,14 +117,14 @@ bool open_line_holds(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit*
   for (const Unit* pos = joined; !found && pos < joined + window_units;) {
     const Unit* hit = text::find_key(pos, joined_end, key.plan);
     if (!hit || hit >= joined + window_units) break;
-    found = begins_character(key, joined, hit, open.window_odd);
+    found = begins_character(key, joined, hit, open.window_carry);
     pos = hit + 1;
   }
   open.window.resize(window_units);
   for (const Unit* pos = begin; !found && pos < end;) {
     const Unit* hit = find(pos, end);
     if (!hit) break;
-    found = begins_character(key, begin, hit, open.end_odd);
+    found = begins_character(key, begin, hit, open.end_carry);
     pos = hit + 1;
   }
   return found;

@@ -215,12 +215,12 @@ void sift_runs(Sifting<Unit>& s) {
 // Reads the rest of the file in runs and selects lines from them.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
-             const text::LeadBytes* lead, std::size_t piece_units, const reader::Options& options,
+             const text::CharRule* rule, std::size_t piece_units, const reader::Options& options,
              Selection& selection, Output& output, os::Error& error) {
   // The bytes to look for are chosen from a sample of the text ahead, where the file can be
   // read at an offset.
   char sample[sample_bytes];
-  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), lead};
+  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), rule};
   const reader::BlockStep step{note_matches<Unit>, &keyword};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step);
@@ -257,7 +257,7 @@ Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options optio
 }  // namespace
 
 Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_keyword,
-                  const text::LeadBytes& lead, const reader::Options& options, Selection& selection,
+                  const text::CharRule& rule, const reader::Options& options, Selection& selection,
                   Output& output, os::Error& error) {
   char mark[2];
   const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
@@ -267,7 +267,7 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   if (selects_nothing(selection)) return Outcome::finished;
   const std::span<const char> key(keyword, std::strlen(keyword));
   // An empty keyword begins every line: it needs no character check.
-  const text::LeadBytes* lead_bytes = !key.empty() && text::has_lead_bytes(lead) ? &lead : nullptr;
+  const text::CharRule* checked = !key.empty() && text::checks_characters(rule) ? &rule : nullptr;
   if (output.sink.text_stream) {
     if (output.sink.is_standard_output) os::set_stdout_binary();
     output.crlf = true;
@@ -281,7 +281,7 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   byte_options.cr_lf_kept =
       options.text_stream && output.crlf && !text::holds_cr_or_lf({key.data(), key.size()});
   output.cr_lf_kept = byte_options.cr_lf_kept;
-  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, lead_bytes, byte_piece_units,
+  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, checked, byte_piece_units,
                     byte_options, selection, output, error);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os_native.h"  // NativeChar, from the backend's folder that CMake puts on the include path
+#include "text/char_rule.h"
 #include "text/lead_bytes.h"
 
 namespace os {
@@ -118,12 +119,14 @@ void init_messages();
 // message in the user's language: its translation where a catalogue has one for the locale,
 // else message itself (always on Windows). Valid for the rest of the run.
 const char* translated(const char* message);
-// Lead bytes of the system's (ANSI) code page.
+// The character rule of the system's text, the one rule both programs search by. POSIX: named
+// by the locale's codeset (none for UTF-8 and single-byte codesets), and for a multibyte
+// codeset it does not name, the double-byte rule of the bytes the C library calls an
+// incomplete character on their own. Windows: the lead bytes of the ANSI code page.
+text::CharRule system_char_rule();
+// The bytes that begin a character of more than one byte in the system's text (the lead
+// bytes of the ANSI code page on Windows).
 text::LeadBytes system_lead_bytes();
-// The number of the system's code page where it is one of the double-byte code pages (932,
-// 936, 949, 950, 1361), named on POSIX by the locale's codeset; on Windows the ANSI code page
-// whatever it is; 0 for any other codeset.
-unsigned system_code_page();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
 // in the system's code page). POSIX: argv itself. Windows: the wide command line split by

@@ -302,14 +302,14 @@ std::u16string locale_to_utf16(std::string_view s) {
 
 }  // namespace
 
-text::LeadBytes system_lead_bytes() {
-  if (MB_CUR_MAX == 1 || is_utf8_locale()) return text::LeadBytes{};
-  const unsigned code_page = text::code_page_of_codeset(nl_langinfo(CODESET));
-  return code_page != 0 ? text::lead_bytes_of_code_page(code_page) : probe_lead_bytes();
+text::CharRule system_char_rule() {
+  if (MB_CUR_MAX == 1 || is_utf8_locale()) return text::CharRule{};
+  const text::CharRule rule = text::rule_of_codeset(nl_langinfo(CODESET));
+  return text::checks_characters(rule) ? rule : text::double_byte_rule(probe_lead_bytes());
 }
 
-unsigned system_code_page() {
-  return text::code_page_of_codeset(nl_langinfo(CODESET));
+text::LeadBytes system_lead_bytes() {
+  return system_char_rule().lead;
 }
 
 std::vector<NativeString> arguments(int argc, char** argv) {

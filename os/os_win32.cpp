@@ -272,8 +272,8 @@ text::LeadBytes system_lead_bytes() {
   return lead;
 }
 
-unsigned system_code_page() {
-  return GetACP();
+text::CharRule system_char_rule() {
+  return text::double_byte_rule(system_lead_bytes());
 }
 
 NativeString to_native(std::string_view bytes) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "multibyte_locales.h"
 #include "support.h"
 
 namespace {
@@ -426,6 +427,32 @@ TEST(HitjumpSearch, NoMatchAtATrailByteDeepInALineUnderCodePage932) {
   EXPECT_EQ(in.record(), "[3]");
 }
 
+// Under each multibyte locale that is not UTF-8, the keyword counts only where it begins a
+// character of the locale's encoding: three- and four-byte characters included.
+TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLocale) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows has its ANSI code page";
+  // The C library that qemu-user runs lacks converters for these character sets.
+  if (support::under_qemu()) GTEST_SKIP() << "these locales do not load under qemu-user";
+  std::vector<std::string> skipped;
+  for (const multibyte::Case& c : multibyte::cases()) {
+    const auto env = support::locale_if_made(c.source, c.charmap, c.locale);
+    if (!env) {
+      skipped.push_back(c.locale);
+      continue;
+    }
+    const std::string path = support::fixture("mb-" + c.name + ".log", c.file);
+    const Install in = install("mb-" + c.name, nullptr);
+    support::fixture("mb-" + c.name + "/hitjump.ini", in.recorder + " %d");
+    support::Options options;
+    options.env = *env;
+    const auto r = jump(in, {path + "#" + c.keyword}, options);
+    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+    EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
+  }
+  for (const std::string& locale : skipped)
+    std::printf("skipped: localedef cannot make %s\n", locale.c_str());
+}
+
 TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
   // Behind FF FE: a line of 3000 units first, then the keyword, a Japanese word, whose units'
   // bytes also stand, a unit apart, in the long line. A U+FEFF that begins a line is not
@@ -530,17 +557,25 @@ TEST(HitjumpNames, OnATerminalTheEchoShowsThePathWhole) {
 
 struct EditorCase {
   const char* name;
-  std::vector<std::string> env;  // NAME=value, with E in the value for the stand-ins' folder
-  std::string argument;          // with P for the log's path
+  std::vector<std::string> env;  // NAME=value, with {E} in the value for the stand-ins' folder
+  std::string argument;          // with {P} for the log's path
   int status;
-  std::string record;   // "name.out: record" of the stand-in that ran, with P; empty for none
-  std::string message;  // what the terminal shows, with E
+  std::string record;   // "name.out: record" of the stand-in that ran, with {P}; empty for none
+  std::string message;  // what the terminal shows, with {E}
 };
 
-// s with each E replaced by e and each P by p, in one pass.
+// s with each {E} replaced by e and each {P} by p, in one pass (the folders' own names may
+// hold any letter).
 std::string with_e_and_p(const std::string& s, const std::string& e, const std::string& p) {
   std::string out;
-  for (const char c : s) out += c == 'E' ? e : c == 'P' ? p : std::string(1, c);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s.compare(i, 3, "{E}") == 0 || s.compare(i, 3, "{P}") == 0) {
+      out += s[i + 1] == 'E' ? e : p;
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
   return out;
 }
 
@@ -574,23 +609,23 @@ TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
   const std::string log = support::fixture("editor.log", log_text);
   support::fixture("editors/-dash.log", log_text);
   const std::vector<EditorCase> cases = {
-      {"editor-words", {"VISUAL=", "EDITOR=E/edit-rec -a  b\t"}, "P#gamma", 0,
-       "edit-rec.out: [tty][-a][b][+3][P]", ""},
-      {"visual-first", {"VISUAL=E/visual-rec", "EDITOR=E/edit-rec"}, "P#beta", 0,
-       "visual-rec.out: [tty][+2][P]", ""},
-      {"blank-visual", {"VISUAL= \t", "EDITOR=E/edit-rec"}, "P#nothing", 0,
-       "edit-rec.out: [tty][+1][P]", ""},
-      {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH=E:/usr/bin:/bin"}, "P#gamma", 0,
-       "sensible-editor.out: [tty][+3][P]", ""},
-      {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "P#gamma", 0, "vi.out: [tty][+3][P]", ""},
-      {"dash-path", {"VISUAL=", "EDITOR=E/edit-rec"}, "-dash.log#beta", 0,
+      {"editor-words", {"VISUAL=", "EDITOR={E}/edit-rec -a  b\t"}, "{P}#gamma", 0,
+       "edit-rec.out: [tty][-a][b][+3][{P}]", ""},
+      {"visual-first", {"VISUAL={E}/visual-rec", "EDITOR={E}/edit-rec"}, "{P}#beta", 0,
+       "visual-rec.out: [tty][+2][{P}]", ""},
+      {"blank-visual", {"VISUAL= \t", "EDITOR={E}/edit-rec"}, "{P}#nothing", 0,
+       "edit-rec.out: [tty][+1][{P}]", ""},
+      {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH={E}:/usr/bin:/bin"}, "{P}#gamma", 0,
+       "sensible-editor.out: [tty][+3][{P}]", ""},
+      {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "{P}#gamma", 0, "vi.out: [tty][+3][{P}]", ""},
+      {"dash-path", {"VISUAL=", "EDITOR={E}/edit-rec"}, "-dash.log#beta", 0,
        "edit-rec.out: [tty][+2][./-dash.log]", ""},
-      {"exits-3", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=3"}, "P#gamma", 5,
-       "edit-rec.out: [tty][+3][P]", "hitjump: the editor E/edit-rec exited with status 3\r\n"},
-      {"killed", {"VISUAL=", "EDITOR=E/edit-rec", "EDIT_END=kill"}, "P#gamma", 5,
-       "edit-rec.out: [tty][+3][P]",
-       "hitjump: the editor E/edit-rec was ended by a signal: Terminated\r\n"},
-      {"missing", {"VISUAL=/nonexistent/editor -x"}, "P#gamma", 5, "",
+      {"exits-3", {"VISUAL=", "EDITOR={E}/edit-rec", "EDIT_END=3"}, "{P}#gamma", 5,
+       "edit-rec.out: [tty][+3][{P}]", "hitjump: the editor {E}/edit-rec exited with status 3\r\n"},
+      {"killed", {"VISUAL=", "EDITOR={E}/edit-rec", "EDIT_END=kill"}, "{P}#gamma", 5,
+       "edit-rec.out: [tty][+3][{P}]",
+       "hitjump: the editor {E}/edit-rec was ended by a signal: Terminated\r\n"},
+      {"missing", {"VISUAL=/nonexistent/editor -x"}, "{P}#gamma", 5, "",
        "hitjump: cannot start the editor /nonexistent/editor: No such file or directory\r\n"},
   };
   const Install in = install("editor", nullptr);

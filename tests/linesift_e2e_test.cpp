@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "multibyte_locales.h"
 #include "support.h"
 
 namespace {
@@ -356,6 +357,30 @@ TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
       EXPECT_EQ(r.status, 0) << locale.name << " " << k.name;
     }
   }
+}
+
+// Under each multibyte locale that is not UTF-8, a line is selected only where the keyword
+// begins a character of the locale's encoding: three- and four-byte characters included.
+TEST(LinesiftByteText, LinesWhereTheKeywordBeginsACharacterUnderEachMultibyteLocale) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows has its ANSI code page";
+  // The C library that qemu-user runs lacks converters for these character sets.
+  if (support::under_qemu()) GTEST_SKIP() << "these locales do not load under qemu-user";
+  std::vector<std::string> skipped;
+  for (const multibyte::Case& c : multibyte::cases()) {
+    const auto env = support::locale_if_made(c.source, c.charmap, c.locale);
+    if (!env) {
+      skipped.push_back(c.locale);
+      continue;
+    }
+    const std::string path = support::fixture("mb-" + c.name + ".log", c.file);
+    support::Options options;
+    options.env = *env;
+    const auto r = sift({c.keyword, path}, options);
+    EXPECT_EQ(r.out, c.lines) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+  }
+  for (const std::string& locale : skipped)
+    std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
 
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {

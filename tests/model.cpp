@@ -130,7 +130,7 @@ std::string utf16_bytes(std::u16string_view units) {
 }
 
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                const std::string& num, bool text_stream, bool disk, const text::LeadBytes& lead) {
+                const std::string& num, bool text_stream, bool disk, const text::CharRule& rule) {
   std::string out;
   int status = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
@@ -150,7 +150,7 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
     for (const std::string& line : lines_of(bytes)) {
       texts.push_back(line);
       holds.push_back(keyword.empty() ||
-                      find_at_boundary(line, keyword, lead) != std::string::npos);
+                      find_at_boundary(line, keyword, rule) != std::string::npos);
     }
     out = select(texts, holds, num, status);
   }
@@ -158,17 +158,15 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
 }
 
 std::size_t find_at_boundary(const std::string& text, const std::string& key,
-                             const text::LeadBytes& lead) {
+                             const text::CharRule& rule) {
   if (text.empty()) return std::string::npos;
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = 0; i < text.size(); i += text::char_length(text, i, rule))
     if (text.compare(i, key.size(), key) == 0) return i;
-    i += lead.lead[static_cast<unsigned char>(text[i])] && i + 1 < text.size() ? 2 : 1;
-  }
   return std::string::npos;
 }
 
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
-                          const std::u16string& key16, const text::LeadBytes& lead,
+                          const std::u16string& key16, const text::CharRule& rule,
                           bool text_stream, bool disk) {
   std::int64_t line = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
@@ -183,7 +181,7 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
   const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
   for (const std::string& text : lines_of(bytes)) {
     ++line;
-    if (find_at_boundary(text, keyword, lead) != std::string::npos)
+    if (find_at_boundary(text, keyword, rule) != std::string::npos)
       return line;
   }
   return 0;

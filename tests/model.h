@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/char_rule.h"
 #include "text/lead_bytes.h"
 
 namespace model {
@@ -30,21 +31,21 @@ struct Answer {
 // number). A line runs up to and including its line feed, zero bytes and all. key16 is the
 // keyword as the UTF-16 path takes it. text_stream: byte text is read through a text stream
 // (disk: the file is on a disk). In byte text the keyword counts only at a character boundary
-// of its line, by lead's lead bytes.
+// of its line, by rule.
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
                 const std::string& num, bool text_stream, bool disk,
-                const text::LeadBytes& lead = {});
+                const text::CharRule& rule = {});
 
 // The first position at a character boundary where key begins in text, or npos; an empty
-// key is found at 0 when text is not empty. Walks boundaries one by one.
+// key is found at 0 when text is not empty. Walks boundaries one by one, by rule's lengths.
 std::size_t find_at_boundary(const std::string& text, const std::string& key,
-                             const text::LeadBytes& lead);
+                             const text::CharRule& rule);
 
 // hitjump's line: the first line (up to and including a line feed, of any length) that holds
 // the keyword, counting from 1; 0 when none does. Byte text: keyword at a character
 // boundary. UTF-16LE behind FF FE: key16, a U+FEFF at a line's start dropped.
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
-                          const std::u16string& key16, const text::LeadBytes& lead,
+                          const std::u16string& key16, const text::CharRule& rule,
                           bool text_stream, bool disk);
 
 // The inverse of text::split_command_line: one command line that splits back into words

@@ -135,7 +135,7 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
 
 model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
                                 const std::string& num, const reader::Options& options,
-                                const text::LeadBytes& lead) {
+                                const text::CharRule& rule) {
   std::vector<std::string> args{"linesift", keyword, path};
   if (!num.empty()) args.push_back(num);
   std::vector<char*> argv;
@@ -143,7 +143,7 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   argv.push_back(nullptr);
   std::string out, err;
   // Read through the text-stream rules, the output goes to a text stream too, as on Windows.
-  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, lead,
+  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, rule,
                                    {capture, &out, false, options.text_stream},
                                    {capture, &err, false});
   return {out + err, status};
@@ -159,12 +159,12 @@ std::u16string hitjump_wide_keyword(const std::string& keyword) {
 }
 
 std::int64_t find_line_with(const std::string& path, const std::string& keyword,
-                            const text::LeadBytes& lead, const reader::Options& options) {
+                            const text::CharRule& rule, const reader::Options& options) {
   os::Error error;
   os::File* input = os::open_file(path.c_str(), error);
   if (!input) std::abort();
   const hitjump::LineSearch search =
-      hitjump::find_line(input, keyword, hitjump_wide_keyword(keyword), lead, options);
+      hitjump::find_line(input, keyword, hitjump_wide_keyword(keyword), rule, options);
   os::close(input);
   return search.failed ? -1 : search.line;
 }
@@ -197,61 +197,61 @@ std::string written_to_text_stream(const std::string& file, const std::string& o
 
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              const std::string& num, const Strategy& strategy,
-                             const text::LeadBytes& lead) {
+                             const text::CharRule& rule) {
   model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
-                                         strategy.text_stream, !strategy.pipe, lead);
+                                         strategy.text_stream, !strategy.pipe, rule);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;
 }
 
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
-                             const text::LeadBytes& lead, const Strategy& strategy) {
-  return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), lead, strategy.text_stream,
-                             !strategy.pipe);
+                             const text::CharRule& rule, const Strategy& strategy) {
+  return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), rule,
+                             strategy.text_stream, !strategy.pipe);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::LeadBytes& lead) {
+                           std::size_t block_bytes, const text::CharRule& rule) {
   Source source;
   open_source(source, file, strategy.pipe);
   const model::Answer answer =
-      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes), lead);
+      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes), rule);
   close_source(source);
   return answer;
 }
 
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
-                           const text::LeadBytes& lead, const Strategy& strategy,
+                           const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes) {
   Source source;
   open_source(source, file, strategy.pipe);
   const std::int64_t line =
-      find_line_with(source.path, keyword, lead, options_of(strategy, block_bytes));
+      find_line_with(source.path, keyword, rule, options_of(strategy, block_bytes));
   close_source(source);
   return line;
 }
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::LeadBytes& lead) {
+                           std::size_t block_bytes, const text::CharRule& rule) {
   Source source;
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, lead);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule);
   close_source(source);
   return answer;
 }
 
 std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
-                           const text::LeadBytes& lead, const Strategy& strategy,
+                           const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes) {
   Source source;
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const std::int64_t line = find_line_with(source.path, keyword, lead, options);
+  const std::int64_t line = find_line_with(source.path, keyword, rule, options);
   close_source(source);
   return line;
 }

@@ -8,7 +8,7 @@
 
 #include "model.h"
 #include "reader/piece_reader.h"
-#include "text/lead_bytes.h"
+#include "text/char_rule.h"
 
 namespace strategies {
 
@@ -30,26 +30,26 @@ reader::Options options_of(const Strategy& strategy, std::size_t block_bytes);
 // LF; UTF-16 (behind FF FE) as it is.
 std::string written_to_text_stream(const std::string& file, const std::string& out);
 
-// The model's answer for what the strategy reads, under a code page with lead's lead bytes;
+// The model's answer for what the strategy reads, under the character rule rule;
 // through the text-stream rules, the output as a text stream writes it, where linesift writes
 // it then.
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              const std::string& num, const Strategy& strategy,
-                             const text::LeadBytes& lead = {});
+                             const text::CharRule& rule = {});
 
 // linesift's library on file's bytes, read as strategy says; num empty for none.
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::LeadBytes& lead = {});
+                           std::size_t block_bytes, const text::CharRule& rule = {});
 
 // The model's line for what the strategy reads; a UTF-16 file is searched for the keyword
 // read as UTF-8, as run_find_line passes it.
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
-                             const text::LeadBytes& lead, const Strategy& strategy);
+                             const text::CharRule& rule, const Strategy& strategy);
 
 // hitjump's line search on file's bytes; -1 when it failed.
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
-                           const text::LeadBytes& lead, const Strategy& strategy,
+                           const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes);
 
 // A file that grows by appended while it is read. Plain reads see it grow right after the
@@ -64,9 +64,9 @@ struct Growth {
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::LeadBytes& lead = {});
+                           std::size_t block_bytes, const text::CharRule& rule = {});
 std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
-                           const text::LeadBytes& lead, const Strategy& strategy,
+                           const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes);
 
 }  // namespace strategies

@@ -171,7 +171,7 @@ std::string random_double_byte_file(std::mt19937& rng, std::size_t size) {
 }
 
 TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::vector<Case> cases = double_byte_cases();
   std::mt19937 rng(31);
   for (const Strategy& strategy : strategies::all()) {
@@ -205,9 +205,91 @@ TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
   }
 }
 
+// Encodings with characters of three and four bytes: a keyword counts only where it begins a
+// character, however far back the character before it began, across pieces and blocks.
+struct MultibyteSet {
+  const char* name;
+  text::CharRule rule;
+  std::vector<Case> cases;
+  std::vector<std::string> characters;  // random files are made of these
+  std::vector<std::string> keywords;
+};
+
+std::vector<MultibyteSet> multibyte_sets() {
+  // GB18030: 82 30 inside 81 30 82 30, and the start of 82 30 81 30. EUC-JP: B0 A1 inside
+  // 8F B0 A1, and a character of its own after it. Lines cross piece edges at each offset.
+  std::vector<Case> gb18030 = {
+      {"four-byte", "first\n\x81\x30\x82\x30\x81\x30\x83\x30 x\n\x82\x30\x81\x30 y\n",
+       "\x82\x30\x81\x30"},
+  };
+  std::vector<Case> euc_jp = {
+      {"three-byte", "first line\n\x8F\xB0\xA1" "ERROR x\nERROR again\n", "ERROR"},
+  };
+  std::string gb_sweep, euc_sweep;
+  for (std::size_t n = 4086; n < 4100; ++n) {
+    gb_sweep += std::string(n, 'a') + "\x81\x30\x82\x30\xB0\xA1\n";
+    gb_sweep += std::string(n, 'a') + "\xB0\xA1\x82\x30\x81\x30\n";
+    euc_sweep += std::string(n, 'a') + "\x8F\xB0\xA1 x\n";
+    euc_sweep += std::string(n, 'a') + "\x8F\xB0\xA1\xB0\xA1\n";
+  }
+  gb18030.push_back({"sweep", gb_sweep, "\x82\x30"});
+  euc_jp.push_back({"sweep", euc_sweep, "\xB0\xA1"});
+  const std::string zero(1, '\0');
+  return {
+      {"gb18030", text::rule_of_codeset("GB18030"), gb18030,
+       {"\x81\x30\x82\x30", "\x82\x30\x81\x30", "\xB0\xA1", "\x81\x40", "0", "J", "a", "\n", "\r",
+        zero},
+       {"J", "\x30\x81", "\x82\x30", "0", "\xA1\x82", ""}},
+      {"euc-jp", text::rule_of_codeset("EUC-JP"), euc_jp,
+       {"\x8F\xB0\xA1", "\xB0\xA1", "\x8E\xB1", "\xA1\xB0", "E", "a", "\n", "\r", zero},
+       {"E", "\xB0\xA1", "\xA1\xB0", "\xA1" "E", ""}},
+  };
+}
+
+std::string random_multibyte_file(std::mt19937& rng, std::size_t size,
+                                  const std::vector<std::string>& characters) {
+  std::string file;
+  while (file.size() < size) {
+    const std::size_t len = rng() % 50 == 0 ? rng() % 5000 : rng() % 30;
+    for (std::size_t i = 0; i < len; ++i) file += characters[rng() % characters.size()];
+    file += '\n';
+  }
+  return file;
+}
+
+TEST(ReadStrategies, MultibyteTextAgreesWithTheModel) {
+  std::mt19937 rng(18030);
+  for (const MultibyteSet& set : multibyte_sets()) {
+    for (const Strategy& strategy : strategies::all()) {
+      for (const std::size_t block : strategies::block_sizes()) {
+        const std::string file = random_multibyte_file(
+            rng, std::max<std::size_t>(30000, 3 * block), set.characters);
+        std::vector<Case> cases = set.cases;
+        for (const std::string& keyword : set.keywords) cases.push_back({"random", file, keyword});
+        for (const Case& c : cases) {
+          for (const std::string num : {"", "0", "2"}) {
+            const model::Answer want =
+                strategies::model_linesift(c.file, c.keyword, num, strategy, set.rule);
+            const model::Answer got =
+                strategies::run_linesift(c.file, c.keyword, num, strategy, block, set.rule);
+            ASSERT_TRUE(got.out == want.out) << set.name << " " << strategy.name << " " << block
+                                             << " " << c.name << " '" << c.keyword << "' " << num;
+            ASSERT_EQ(got.status, want.status) << set.name << " " << strategy.name << " " << block;
+          }
+          const std::int64_t want =
+              strategies::model_find_line(c.file, c.keyword, set.rule, strategy);
+          ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, set.rule, strategy, block), want)
+              << set.name << " " << strategy.name << " " << block << " " << c.name << " '"
+              << c.keyword << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   std::mt19937 rng(932);
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string a1023(1023, 'a');
   // A run of lead bytes before a hit, deep in a line: whether the hit begins a character
   // depends on the parity of the run alone.
@@ -263,7 +345,7 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
 // it: what is written is the grown file's answer, every line whole, never the end of the data
 // as the later block found it.
 TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string appended = "APPENDED-LINE-" + std::string(37, 'x') + "\n";  // 52 bytes
   for (const Strategy& strategy : strategies::all()) {
     for (const std::size_t block : strategies::block_sizes()) {

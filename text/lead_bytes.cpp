@@ -25,9 +25,9 @@ struct NamedCodePage {
 };
 
 constexpr NamedCodePage known_codesets[] = {
-    {"SHIFT_JIS", 932}, {"SJIS", 932},    {"WINDOWS-31J", 932}, {"CP932", 932},  {"GBK", 936},
-    {"GB2312", 936},    {"GB18030", 936}, {"CP936", 936},       {"EUC-KR", 949}, {"UHC", 949},
-    {"CP949", 949},     {"BIG5", 950},    {"BIG5-HKSCS", 950},  {"CP950", 950},  {"JOHAB", 1361},
+    {"SHIFT_JIS", 932}, {"SJIS", 932},   {"WINDOWS-31J", 932}, {"CP932", 932},
+    {"GBK", 936},       {"CP936", 936},  {"UHC", 949},         {"CP949", 949},
+    {"BIG5", 950},      {"BIG5-HKSCS", 950}, {"CP950", 950},   {"JOHAB", 1361},
 };
 
 }  // namespace
