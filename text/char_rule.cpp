@@ -6,17 +6,6 @@ namespace text {
 
 namespace {
 
-char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
-
 struct NamedForm {
   std::string_view codeset;
   CharForm form;
@@ -64,9 +53,9 @@ std::size_t euc_length(CharForm form, unsigned char b) {
 
 CharRule rule_of_codeset(std::string_view codeset) {
   for (const NamedForm& known : known_forms)
-    if (same_letters(codeset, known.codeset)) return {known.form, leads_of(known.form)};
+    if (same_codeset(codeset, known.codeset)) return {known.form, leads_of(known.form)};
   for (const std::string_view known : euc_double_byte)
-    if (same_letters(codeset, known)) return double_byte_rule(leads_of(CharForm::double_byte));
+    if (same_codeset(codeset, known)) return double_byte_rule(leads_of(CharForm::double_byte));
   return rule_of_code_page(code_page_of_codeset(codeset));
 }
 

@@ -12,13 +12,6 @@ char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  return true;
-}
-
 struct NamedCodePage {
   std::string_view codeset;
   unsigned code_page;
@@ -32,9 +25,16 @@ constexpr NamedCodePage known_codesets[] = {
 
 }  // namespace
 
+bool same_codeset(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  return true;
+}
+
 unsigned code_page_of_codeset(std::string_view codeset) {
   for (const NamedCodePage& known : known_codesets)
-    if (same_letters(codeset, known.codeset)) return known.code_page;
+    if (same_codeset(codeset, known.codeset)) return known.code_page;
   return 0;
 }
 

@@ -12,6 +12,9 @@ struct LeadBytes {
   bool lead[256];
 };
 
+// Whether two codeset names are the same, without regard to the case of ASCII letters.
+bool same_codeset(std::string_view a, std::string_view b);
+
 // The number of the code page a C library codeset names ("SHIFT_JIS", "GBK", ...), compared
 // without regard to case; 0 for a codeset that is not one of the double-byte code pages.
 unsigned code_page_of_codeset(std::string_view codeset);
