@@ -632,6 +632,8 @@ TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
   for (const EditorCase& c : cases) {
     if (c.name == std::string("vi") && !support::runs_directly())
       continue;  // PATH holds the vi stand-in alone: no TEST_RUNNER is found there
+    // qemu-user runs posix_spawn's vfork as a fork: a failed exec is an exit with 127 there.
+    if (c.name == std::string("missing") && support::under_qemu()) continue;
     for (const char* name : {"edit-rec", "visual-rec", "sensible-editor", "vi"})
       fs::remove(dir + "/" + name + ".out");
     fs::remove(only_vi + "/vi.out");
