@@ -12,6 +12,8 @@
 
 #ifndef _WIN32
 #include <locale.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <clocale>
 
@@ -146,6 +148,64 @@ std::vector<CharCarry> carries_of(const Drawn& drawn, const CharRule& rule) {
   return carries;
 }
 
+// Under the locale name made in locpath: the rule against mbrlen at every position of random
+// text of whole characters, and the carry where the text is cut at buffer edges. Returns the
+// status the child ends with: 0 when they agree, 1 at the first difference (named on standard
+// error), 77 when the locale does not load or its C library reads no multibyte character.
+int check_locale(const std::string& name, const std::string& locpath, CharForm form) {
+  setenv("LOCPATH", locpath.c_str(), 1);
+  const locale_t made = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  unsetenv("LOCPATH");
+  if (!made) return 77;
+  uselocale(made);
+  const CharRule rule = os::system_char_rule();
+  auto differ = [&](const char* what, std::size_t at, long got, long want) {
+    std::fprintf(stderr, "%s: %s at %zu: %ld, mbrlen gives %ld\n", name.c_str(), what, at, got,
+                 want);
+    return 1;
+  };
+  if (rule.form != form) return differ("the form of the rule", 0, static_cast<long>(rule.form),
+                                       static_cast<long>(form));
+  std::mt19937 rng(18030);
+  for (const bool multibyte_only : {false, true}) {
+    const Drawn drawn = draw_text(rng, 60000, multibyte_only);
+    if (drawn.multibyte == 0) return 77;
+    const std::vector<CharCarry> want = carries_of(drawn, rule);
+    const char* begin = drawn.text.data();
+    const std::size_t size = drawn.text.size();
+    // From the start, at every position.
+    for (std::size_t at = 0; at < size; ++at) {
+      if (text::begins_character(begin, begin + at, rule) != drawn.starts[at])
+        return differ("begins a character", at, text::begins_character(begin, begin + at, rule),
+                      drawn.starts[at]);
+      if (text::carry_at(begin, begin + at, rule, 0) != want[at])
+        return differ("carry", at, text::carry_at(begin, begin + at, rule, 0), want[at]);
+    }
+    // The plain forward walk.
+    for (std::size_t at = 0; at < size; at += text::char_length(drawn.text, at, rule))
+      if (!drawn.starts[at]) return differ("walk", at, 1, 0);
+    // Cut at every position: the carry at the cut, then at the positions after it in the
+    // next buffer.
+    for (std::size_t edge = 0; edge < size; ++edge) {
+      for (std::size_t at = edge; at < std::min(size, edge + 6); ++at) {
+        const CharCarry got = text::carry_at(begin + edge, begin + at, rule, want[edge]);
+        if (got != want[at]) return differ("carry after a cut", at, got, want[at]);
+      }
+    }
+    // Buffers of random sizes one after another, the carry handed from each to the next.
+    CharCarry carry = 0;
+    for (std::size_t from = 0, to = 0; from < size; from = to) {
+      to = std::min(size, from + rng() % 9);
+      carry = text::carry_at(begin + from, begin + to, rule, carry);
+      if (carry != want[to]) return differ("carry chained", to, carry, want[to]);
+    }
+    std::printf("%s: %zu bytes, characters of 1-4 bytes: %zu %zu %zu %zu\n", name.c_str(), size,
+                drawn.of_length[1], drawn.of_length[2], drawn.of_length[3], drawn.of_length[4]);
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 // The rule that both programs take from the locale, against the C library's own character
 // lengths (mbrlen), under each multibyte locale that is not UTF-8: at every position of random
 // text, whether it begins a character, and the carry where the text is cut at buffer edges.
@@ -170,55 +230,25 @@ TEST(CharacterRule, AgreesWithTheCLibraryUnderEachLocale) {
       skipped.push_back(name + " (localedef)");
       continue;
     }
-    setenv("LOCPATH", (*env)[0].substr(std::string("LOCPATH=").size()).c_str(), 1);
-    const locale_t made = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
-    unsetenv("LOCPATH");
-    if (!made) {
-      skipped.push_back(name + " (no such locale loads)");
+    // Checked in a child process: the C library keeps what newlocale makes of LOCPATH for
+    // good, which LeakSanitizer would report. The child names the first difference on
+    // standard error and ends with 1, or with 0, or with 77 when the locale does not load.
+    std::fflush(stdout);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const std::string locpath = (*env)[0].substr(std::string("LOCPATH=").size());
+      std::_Exit(check_locale(name, locpath, l.form));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    if (WEXITSTATUS(status) == 77) {
+      skipped.push_back(name + " (no such locale loads, or no multibyte character)");
       continue;
     }
-    const locale_t before = uselocale(made);
-    const CharRule rule = os::system_char_rule();
-    EXPECT_EQ(rule.form, l.form) << name;
-    std::mt19937 rng(18030);
-    for (const bool multibyte_only : {false, true}) {
-      const Drawn drawn = draw_text(rng, 60000, multibyte_only);
-      if (drawn.multibyte == 0) {
-        skipped.push_back(name + " (the C library reads no multibyte character)");
-        break;
-      }
-      const std::vector<CharCarry> want = carries_of(drawn, rule);
-      const char* begin = drawn.text.data();
-      const std::size_t size = drawn.text.size();
-      // From the start, at every position.
-      for (std::size_t at = 0; at < size; ++at) {
-        ASSERT_EQ(text::begins_character(begin, begin + at, rule), drawn.starts[at])
-            << name << " at " << at;
-        ASSERT_EQ(text::carry_at(begin, begin + at, rule, 0), want[at]) << name << " at " << at;
-      }
-      // The plain forward walk.
-      for (std::size_t at = 0; at < size; at += text::char_length(drawn.text, at, rule))
-        ASSERT_TRUE(drawn.starts[at]) << name << " walk at " << at;
-      // Cut at every position: the carry at the cut, then at the positions after it in the
-      // next buffer.
-      for (std::size_t edge = 0; edge < size; ++edge) {
-        for (std::size_t at = edge; at < std::min(size, edge + 6); ++at)
-          ASSERT_EQ(text::carry_at(begin + edge, begin + at, rule, want[edge]), want[at])
-              << name << " edge " << edge << " at " << at;
-      }
-      // Buffers of random sizes one after another, the carry handed from each to the next.
-      CharCarry carry = 0;
-      for (std::size_t from = 0, to = 0; from < size; from = to) {
-        to = std::min(size, from + rng() % 9);
-        carry = text::carry_at(begin + from, begin + to, rule, carry);
-        ASSERT_EQ(carry, want[to]) << name << " chained to " << to;
-      }
-      checked += size;
-      std::printf("%s: %zu bytes, characters of 1-4 bytes: %zu %zu %zu %zu\n", name.c_str(), size,
-                  drawn.of_length[1], drawn.of_length[2], drawn.of_length[3], drawn.of_length[4]);
-    }
-    uselocale(before);
-    freelocale(made);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << name << ": the rule and mbrlen differ (see above)";
+    ++checked;
   }
   for (const std::string& s : skipped) std::printf("skipped: %s\n", s.c_str());
   if (checked == 0) GTEST_SKIP() << "no multibyte locale could be made here";
