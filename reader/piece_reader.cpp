@@ -223,7 +223,9 @@ bool can_read_again(const PieceReader& reader) {
 
 std::ptrdiff_t read_again(PieceReader& reader, std::uint64_t offset, std::span<char> data) {
   const FileReads& reads = reader.options.reads;
-  const std::uint64_t resume_at = os::position(reader.file);
+  // Plain reads go on from where the file stands; reads ahead keep positions of their own.
+  const bool plain_reads = !reader.ahead;
+  const std::uint64_t resume_at = plain_reads ? os::position(reader.file) : 0;
   std::size_t held = 0;
   while (held < data.size()) {
     const std::ptrdiff_t got =
@@ -233,7 +235,7 @@ std::ptrdiff_t read_again(PieceReader& reader, std::uint64_t offset, std::span<c
     held += static_cast<std::size_t>(got);
   }
   // Some systems move the file to where a read at an offset ended.
-  if (!reader.ahead && !os::seek(reader.file, resume_at, reader.error)) return -1;
+  if (plain_reads && !os::seek(reader.file, resume_at, reader.error)) return -1;
   return static_cast<std::ptrdiff_t>(held);
 }
 

@@ -37,10 +37,4 @@ CompletePieces<Unit> complete_pieces(const Unit* begin, const Unit* end, std::si
   return {complete, tail};
 }
 
-template <class Unit>
-const Unit* complete_pieces_end(const Unit* begin, const Unit* end, std::size_t piece_units,
-                                bool cr_lf_kept) {
-  return complete_pieces(begin, end, piece_units, cr_lf_kept).limit;
-}
-
 }  // namespace reader
