@@ -1,5 +1,6 @@
 #include "hitjump/command_template.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,15 +16,19 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 constexpr std::string_view utf16_mark = "\xFF\xFE";
 
 // Whether data, from the file's start, holds the whole first line: its line feed (a unit of
-// its own behind FF FE), or a 0x1A where that ends the data.
-bool holds_first_line(std::string_view data, bool ends_at_1a) {
+// its own behind FF FE), or a 0x1A where that ends the data. The bytes before from were
+// looked at already, and hold neither.
+bool holds_first_line(std::string_view data, std::size_t from, bool ends_at_1a) {
   if (data.starts_with(utf16_mark)) {
-    for (std::size_t i = utf16_mark.size(); i + 1 < data.size(); i += 2)
+    from = std::max(from, utf16_mark.size());
+    from += (from - utf16_mark.size()) % 2;  // a unit's start
+    for (std::size_t i = from; i + 1 < data.size(); i += 2)
       if (data[i] == '\n' && data[i + 1] == '\0') return true;
     return false;
   }
-  return data.find('\n') != std::string_view::npos ||
-         (ends_at_1a && data.find('\x1A') != std::string_view::npos);
+  const std::string_view fresh = data.substr(from);
+  return fresh.find('\n') != std::string_view::npos ||
+         (ends_at_1a && fresh.find('\x1A') != std::string_view::npos);
 }
 
 // The first line of UTF-16LE text (its bytes after FF FE), up to and including its first LF.
@@ -60,7 +65,8 @@ FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& e
     const std::ptrdiff_t got = os::read(file, std::span<char>(data.data() + had, chunk), error);
     if (got < 0) return FirstLine::read_failed;
     data.resize(had + static_cast<std::size_t>(got));
-    if (got == 0 || holds_first_line(data, ends_at_1a)) break;
+    // A unit of UTF-16 may stand across two reads: its first byte is looked at again.
+    if (got == 0 || holds_first_line(data, had > 0 ? had - 1 : 0, ends_at_1a)) break;
   }
 
   std::string_view bytes = data;
@@ -79,7 +85,7 @@ FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& e
   if (const std::size_t lf = line.find('\n'); lf != std::string_view::npos)
     line = line.substr(0, lf + 1);
   if (line.empty()) return FirstLine::no_byte;
-  // A zero byte ends the line's text, as in the searched file.
+  // A command line holds no zero byte: the template ends at one.
   line = line.substr(0, line.find('\0'));
   const std::size_t end = text::line_end_size(line);
   const std::string_view body = line.substr(0, line.size() - end);
