@@ -276,22 +276,26 @@ text::CharRule system_char_rule() {
   return text::double_byte_rule(system_lead_bytes());
 }
 
-NativeString to_native(std::string_view bytes) {
+namespace {
+
+// bytes of the code page as wide text (MultiByteToWideChar).
+NativeString wide_of(UINT code_page, std::string_view bytes) {
   const int size = clamp_int(bytes.size());
-  const int units = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  const int units = MultiByteToWideChar(code_page, 0, bytes.data(), size, nullptr, 0);
   if (units <= 0) return NativeString();
   NativeString text(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(), units);
+  MultiByteToWideChar(code_page, 0, bytes.data(), size, text.data(), units);
   return text;
 }
 
+}  // namespace
+
+NativeString to_native(std::string_view bytes) {
+  return wide_of(CP_ACP, bytes);
+}
+
 NativeString from_utf8(std::string_view utf8) {
-  const int size = clamp_int(utf8.size());
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  if (units <= 0) return NativeString();
-  NativeString text(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, text.data(), units);
-  return text;
+  return wide_of(CP_UTF8, utf8);
 }
 
 NativeString from_utf16(std::u16string_view units) {
