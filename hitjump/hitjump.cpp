@@ -104,10 +104,15 @@ int run(int argc, char** argv) {
   const std::string keyword = os::to_code_page(argument.substr(hash + 1));
   const std::u16string wide_keyword = os::to_utf16(argument.substr(hash + 1));
 
+  const os::FileEncoding encoding = os::file_encoding();
+  if (encoding.set_unknown) return finish(unknown_encoding_message(encoding.set), exit_usage);
+  reader::ByteReadings readings;
+  reader::set_up_readings(readings, keyword, rule, encoding);
+
   os::Error error;
   os::File* file = os::open_file(path.c_str(), error);
   if (!file) return finish(cannot_open_message(path, error), exit_cannot_open);
-  const LineSearch search = find_line(file, keyword, wide_keyword, rule);
+  const LineSearch search = find_line(file, readings, wide_keyword);
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)

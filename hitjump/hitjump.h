@@ -10,7 +10,8 @@ enum ExitStatus : int {
   exit_edited = 0,        // no hitjump.ini: the terminal editor ran and exited with 0
   exit_help = 0,          // --help: the usage and a description were written
   exit_version = 0,       // --version: the version and the licence were written
-  exit_usage = 2,         // not exactly one argument, or no '#' in it
+  exit_usage = 2,         // not exactly one argument, no '#' in it, or an encoding set that
+                          // the system does not know
   exit_cannot_open = 3,   // the file at path cannot be opened
   exit_no_settings = 4,   // hitjump.ini is found nowhere, cannot be read, or holds no line
   exit_cannot_start = 5,  // the command is too long or could not be started; or the terminal

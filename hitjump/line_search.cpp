@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reader/noted_matches.h"
+#include "text/encoding_guess.h"
 #include "reader/pieces.h"
 #include "text/char_rule.h"
 #include "text/search.h"
@@ -49,14 +50,49 @@ CountedFeeds<Unit> counted_feeds_of(const reader::PieceRun& run) {
           reinterpret_cast<const Unit*>(run.counted_end), run.counted};
 }
 
+// The keyword in one reading of the file.
 template <class Unit>
-struct KeySearch {
+struct ReadingKey {
   std::span<const Unit> key;
   text::KeyPlan plan;
   const text::CharRule* rule;  // byte text with a character rule; else nullptr
-  bool fits_a_line;             // a line feed only as the last unit
-  // The last key.size() - 1 units before the run (held of them, fewer at the start), and
-  // after them the run's first units: a match that two runs share is searched there.
+  bool written;                // false: the reading cannot write it, and it is found nowhere
+  bool fits_a_line;            // a line feed only as the last unit
+};
+
+// The keyword in each reading of the file (reader::ByteReadings; one for UTF-16), and which
+// one holds: the context of the block step, which runs on another thread.
+template <class Unit>
+struct ReadingKeys {
+  ReadingKey<Unit> keys[2];
+  std::size_t count = 1;
+  const reader::ByteReadings* readings = nullptr;  // nullptr: keys[0] holds from the start
+  bool same_keys = true;          // every reading's keyword is the same bytes
+  std::size_t longest_units = 0;  // of the longest keyword
+};
+
+// The keyword of the reading decided, or nullptr while the file has not decided one.
+template <class Unit>
+const ReadingKey<Unit>* decided_key(const ReadingKeys<Unit>& keys) {
+  if (!keys.readings) return &keys.keys[0];
+  const reader::ByteReading* decided = reader::decided_reading(*keys.readings);
+  return decided ? &keys.keys[decided - keys.readings->readings] : nullptr;
+}
+
+template <class Unit>
+const Unit* find_keyword(const ReadingKey<Unit>& key, const Unit* from, const Unit* to) {
+  return key.written ? text::find_key(from, to, key.plan) : nullptr;
+}
+
+template <class Unit>
+struct KeySearch {
+  // The keyword of the file's reading; while that is undecided the longest, whose held units
+  // serve every reading (the text so far is ASCII, read the same by all).
+  const ReadingKey<Unit>* in_hand;
+  reader::ByteReadings* readings;  // byte text whose reading the file decides; else nullptr
+  // The last units of the longest keyword's length - 1 before the run (held of them, fewer at
+  // the start), and after them the run's first units: a match that two runs share is searched
+  // there.
   std::vector<Unit> joined;
   std::size_t held;
   TextState held_state;  // at the first held unit
@@ -86,7 +122,7 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
   if (from == to) return;
   state.line_feeds += line_feeds_in(from, to, counted);
   if constexpr (sizeof(Unit) == 1) {
-    if (search.rule) state.carry = text::carry_at(from, to, *search.rule, state.carry);
+    if (search.in_hand->rule) state.carry = text::carry_at(from, to, *search.in_hand->rule, state.carry);
   }
   state.line_start = to[-1] == Unit{'\n'};
 }
@@ -94,7 +130,7 @@ void advance(TextState& state, const Unit* from, const Unit* to, const KeySearch
 // Whether the match at hit, with the text before it as state says, lies in a line's text.
 template <class Unit>
 bool match_counts(const KeySearch<Unit>& search, const TextState& state, const Unit* hit) {
-  if (!search.fits_a_line || state.carry != 0) return false;
+  if (!search.in_hand->fits_a_line || state.carry != 0) return false;
   return sizeof(Unit) == 1 || !(state.line_start && *hit == reader::byte_order_mark);
 }
 
@@ -109,7 +145,7 @@ std::int64_t search_held(KeySearch<Unit>& search, const Unit* begin, std::size_t
   TextState state = search.held_state;
   const Unit* at = joined;
   for (const Unit* pos = joined; pos < held_end;) {
-    const Unit* hit = text::find_key(pos, joined_end, search.plan);
+    const Unit* hit = find_keyword(*search.in_hand, pos, joined_end);
     if (!hit || hit >= held_end) break;
     advance(state, at, hit, search, {});
     at = hit;
@@ -122,11 +158,21 @@ std::int64_t search_held(KeySearch<Unit>& search, const Unit* begin, std::size_t
 // Searches one run for the first match that counts, also one that begins in the runs before
 // it. Returns its line, or 0; then the run's last units are held for the next run.
 template <class Unit>
-std::int64_t search_run(KeySearch<Unit>& search, const reader::PieceRun& run) {
+std::int64_t search_run(KeySearch<Unit>& search, const ReadingKeys<Unit>& keys,
+                        const reader::PieceRun& run) {
+  if (search.readings) {
+    // The run's bytes decide the file's reading once they hold a byte above 0x7F.
+    const reader::ByteReading* decided =
+        reader::decide_reading(*search.readings, run.begin, run.end, !run.last);
+    if (decided) {
+      search.in_hand = &keys.keys[decided - search.readings->readings];
+      search.readings = nullptr;
+    }
+  }
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* end = begin + (run.end - run.begin) / sizeof(Unit);
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  const std::size_t key_units = search.key.size();
+  const std::size_t key_units = search.in_hand->key.size();
   const std::size_t keep = key_units - 1;
   if (const std::int64_t line = search_held(search, begin, std::min(keep, size))) return line;
   Unit* joined = search.joined.data();
@@ -144,7 +190,7 @@ std::int64_t search_run(KeySearch<Unit>& search, const reader::PieceRun& run) {
   const CountedFeeds<Unit> counted = counted_feeds_of<Unit>(run);
   reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, key_units);
   auto find = [&search](const Unit* from, const Unit* to) {
-    return text::find_key(from, to, search.plan);
+    return find_keyword(*search.in_hand, from, to);
   };
   const Unit* at = begin;
   for (const Unit* pos = begin; pos < end;) {
@@ -176,22 +222,31 @@ std::int64_t first_line_with_text(const reader::PieceRun& run) {
 // The step that the thread which read a block runs on it: notes the first position where the
 // keyword's units begin, and counts the line feeds from the block's start to the last one
 // before that position (or the block's end), so that the count ends inside the run that the
-// block gives.
+// block gives. While the file's reading is undecided, keywords that differ between the
+// readings hold a byte above 0x7F each: none is found in the block's ASCII bytes before its
+// first such byte, and the rest is left to the search.
 template <class Unit>
 void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
-  const auto& plan = *static_cast<const text::KeyPlan*>(context);
-  const std::size_t key_units = plan.key.size() / sizeof(Unit);  // not 0
+  const auto& keys = *static_cast<const ReadingKeys<Unit>*>(context);
+  const ReadingKey<Unit>* key = decided_key(keys);
+  if (!key && keys.same_keys) key = &keys.keys[0];
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
-  const Unit* hit = text::find_key(units, end, plan);
+  const Unit* hit = key ? find_keyword(*key, units, end) : nullptr;
   const bool noted = hit && !notes.noted.empty();
   if (noted) {
     notes.noted[notes.noted_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
     notes.searched_to = static_cast<std::size_t>(hit - units + 1) * sizeof(Unit);
   } else if (!hit) {
-    notes.searched_to =
-        reader::whole_match_starts(static_cast<std::size_t>(end - units), key_units) * sizeof(Unit);
+    const Unit* searched_end = end;
+    if (!key) {
+      const char* high = text::find_high_byte(bytes, bytes + size);
+      if (high) searched_end = units + (high - bytes) / sizeof(Unit);
+    }
+    notes.searched_to = reader::whole_match_starts(static_cast<std::size_t>(searched_end - units),
+                                                   keys.longest_units) *
+                        sizeof(Unit);
   }
   const Unit* last_lf = text::rfind_unit(units, noted ? hit : end, Unit{'\n'});
   if (!last_lf) return;
@@ -207,21 +262,31 @@ bool fits_a_line(std::span<const Unit> key) {
   return true;
 }
 
-// Reads the rest of the file, first in front, in runs and searches them: byte text, or UTF-16
-// units.
+// Reads the rest of the file, first in front, in runs and searches them for the keyword of
+// its reading (readings: where the file's bytes decide it, they do so here): byte text, or
+// UTF-16 units.
 template <class Unit>
-LineSearch search_file(os::File* file, std::span<const char> first, std::span<const Unit> key,
-                       const text::CharRule* rule, const reader::Options& options) {
+LineSearch search_file(os::File* file, std::span<const char> first, ReadingKeys<Unit>& keys,
+                       reader::ByteReadings* readings, const reader::Options& options) {
   char sample[sample_bytes];
-  KeySearch<Unit> search{key,
-                         text::plan_key(key, reader::sample_ahead(file, sample)),
-                         rule,
-                         fits_a_line(key),
-                         std::vector<Unit>(key.empty() ? 0 : 2 * (key.size() - 1)),
-                         0,
+  const std::span<const char> ahead = reader::sample_ahead(file, sample);
+  for (std::size_t i = 0; i < keys.count; ++i) {
+    ReadingKey<Unit>& key = keys.keys[i];
+    key.plan = text::plan_key(key.key, ahead);
+    key.fits_a_line = fits_a_line(key.key);
+    keys.longest_units = std::max(keys.longest_units, key.key.size());
+  }
+  const ReadingKey<Unit>* decided = decided_key(keys);
+  const ReadingKey<Unit>* longest = &keys.keys[0];
+  for (std::size_t i = 1; i < keys.count; ++i)
+    if (keys.keys[i].key.size() > longest->key.size()) longest = &keys.keys[i];
+  // An empty keyword is in every reading's first line.
+  const bool empty = keys.longest_units == 0;
+  KeySearch<Unit> search{decided ? decided : longest, decided ? nullptr : readings,
+                         std::vector<Unit>(empty ? 0 : 2 * (keys.longest_units - 1)), 0,
                          text_start};
   const reader::BlockStep step =
-      key.empty() ? reader::BlockStep{} : reader::BlockStep{note_first_hit<Unit>, &search.plan};
+      empty ? reader::BlockStep{} : reader::BlockStep{note_first_hit<Unit>, &keys};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), run_piece_units<Unit>}, step);
   LineSearch found{0, false, {}};
@@ -230,7 +295,7 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
     const reader::ReadStatus status = reader::next_pieces(input, run);
     if (status == reader::ReadStatus::failed) found = {0, true, input.error};
     if (status != reader::ReadStatus::pieces) break;
-    found.line = key.empty() ? first_line_with_text<Unit>(run) : search_run(search, run);
+    found.line = empty ? first_line_with_text<Unit>(run) : search_run(search, keys, run);
     if (found.line != 0 || run.last) break;
   }
   reader::close_reader(input);
@@ -239,8 +304,8 @@ LineSearch search_file(os::File* file, std::span<const char> first, std::span<co
 
 }  // namespace
 
-LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_view wide_keyword,
-                     const text::CharRule& rule, const reader::Options& options) {
+LineSearch find_line(os::File* file, reader::ByteReadings& readings,
+                     std::u16string_view wide_keyword, const reader::Options& options) {
   char mark[2];
   os::Error error{};
   const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
@@ -248,17 +313,28 @@ LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_vi
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE') {
     reader::Options wide_options = options;
     wide_options.text_stream = false;  // UTF-16 bytes arrive as stored
-    return search_file<char16_t>(file, {}, std::span<const char16_t>(wide_keyword), nullptr,
-                                 wide_options);
+    ReadingKeys<char16_t> keys;
+    keys.keys[0] = {std::span<const char16_t>(wide_keyword), {}, nullptr, true, true};
+    return search_file<char16_t>(file, {}, keys, nullptr, wide_options);
+  }
+  ReadingKeys<char> keys;
+  keys.count = readings.count;
+  keys.readings = &readings;
+  keys.same_keys = reader::same_keys(readings);
+  for (std::size_t i = 0; i < readings.count; ++i) {
+    const reader::ByteReading& reading = readings.readings[i];
+    const bool checked = !reading.key.empty() && text::checks_characters(reading.rule);
+    keys.keys[i] = {std::span<const char>(reading.key), {}, checked ? &reading.rule : nullptr,
+                    reading.key_written, true};
   }
   // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
   // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is never
-  // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every byte.
+  // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every
+  // byte. (CR and LF are the same bytes in every reading.)
   reader::Options byte_options = options;
-  byte_options.cr_lf_kept = options.text_stream && !text::holds_cr_or_lf(keyword);
-  return search_file<char>(file, {mark, static_cast<std::size_t>(got)},
-                           std::span<const char>(keyword),
-                           text::checks_characters(rule) ? &rule : nullptr,
+  byte_options.cr_lf_kept =
+      options.text_stream && !text::holds_cr_or_lf(readings.readings[0].key);
+  return search_file<char>(file, {mark, static_cast<std::size_t>(got)}, keys, &readings,
                            byte_options);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "os/os.h"
+#include "reader/byte_readings.h"
 #include "reader/piece_reader.h"
 #include "text/char_rule.h"
 
@@ -17,11 +18,12 @@ struct LineSearch {
   os::Error error;
 };
 
-// Searches file from where it stands. Lines end at a line feed, whatever their length; a
-// line's text ends at its first zero unit. Byte text is searched for keyword, matching only
-// at a character start where rule checks characters; behind FF FE the file is UTF-16LE and
-// is searched for wide_keyword, a U+FEFF at a line's start not being text.
-LineSearch find_line(os::File* file, std::string_view keyword, std::u16string_view wide_keyword,
-                     const text::CharRule& rule, const reader::Options& options = {});
+// Searches file from where it stands. Lines end at a line feed, whatever their length. Byte
+// text is searched for the keyword of its reading (readings: where the file's bytes decide
+// it, they do so here), matching only at a character start where the reading's rule checks
+// characters; behind FF FE the file is UTF-16LE and is searched for wide_keyword, a U+FEFF at
+// a line's start not being text.
+LineSearch find_line(os::File* file, reader::ByteReadings& readings,
+                     std::u16string_view wide_keyword, const reader::Options& options = {});
 
 }  // namespace hitjump

@@ -26,6 +26,11 @@ std::string cannot_read_message(os::NativeView path, os::Error error) {
                        {os::to_code_page(path), os::describe(error)});
 }
 
+std::string unknown_encoding_message(std::string_view value) {
+  return text::fill_in(_("hitjump: %s names no encoding known here: %s\n"),
+                       {os::encoding_variable, value});
+}
+
 std::string no_settings_message() {
   return _("not found hitjump.ini\n");
 }

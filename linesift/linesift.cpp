@@ -22,7 +22,7 @@ os::File* open_input(const char* path, const os::NativeString& native_path, os::
 
 }  // namespace
 
-int run(int argc, char** argv, const reader::Options& options, const text::CharRule& rule,
+int run(int argc, char** argv, const reader::Options& options, const TextSettings& settings,
         Sink out, Sink err) {
   // The usage and a file that cannot be opened go where the system's messages go (standard
   // output on Windows); failures while reading and writing go to standard error, since
@@ -41,6 +41,12 @@ int run(int argc, char** argv, const reader::Options& options, const text::CharR
     }
     selection = make_selection(*num);
   }
+  if (settings.encoding.set_unknown) {
+    write_unknown_encoding(messages, settings.encoding.set);
+    return exit_usage;
+  }
+  reader::ByteReadings readings;
+  reader::set_up_readings(readings, argv[1], settings.rule, settings.encoding);
   // The file is opened by its name in the system's own text (wide on Windows), so that any
   // name opens; messages name it in the code page, as main has it.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
@@ -53,7 +59,7 @@ int run(int argc, char** argv, const reader::Options& options, const text::CharR
   char small[small_output_bytes];
   Output output{out, std::span<char>(small)};
   const Outcome outcome =
-      sift_file(file, argv[1], args[1], rule, options, selection, output, error);
+      sift_file(file, readings, args[1], options, selection, output, error);
   os::close(file);
 
   if (outcome == Outcome::read_failed) {
@@ -89,7 +95,7 @@ int run(int argc, char** argv) {
   // taken once, before the character rule; then the language of messages.
   os::init_code_page();
   os::init_messages();
-  return run(argc, argv, reader::Options{}, os::system_char_rule(),
+  return run(argc, argv, reader::Options{}, {os::system_char_rule(), os::file_encoding()},
              standard_output(), standard_error());
 }
 

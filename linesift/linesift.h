@@ -6,16 +6,24 @@
 
 #include "linesift/exit_status.h"
 #include "linesift/output.h"
+#include "os/os.h"
 #include "reader/piece_reader.h"
 #include "text/char_rule.h"
 
 namespace linesift {
 
-// The program: arguments as main has them, file read as options say. Where rule checks
-// characters, a keyword in byte text matches only where it begins a character, counted from
-// the start of its line. The locale is the caller's: the
-// one the process runs in.
-int run(int argc, char** argv, const reader::Options& options, const text::CharRule& rule,
+// How byte text is read: the locale's character rule, and the encoding of files, set or
+// guessed per file (os::file_encoding; none for the locale's own).
+struct TextSettings {
+  text::CharRule rule;
+  os::FileEncoding encoding{};
+};
+
+// The program: arguments as main has them, file read as options say. A keyword in byte text
+// is written in the file's encoding, and where that encoding's rule checks characters it
+// matches only where it begins a character, counted from the start of its line. The locale
+// is the caller's: the one the process runs in.
+int run(int argc, char** argv, const reader::Options& options, const TextSettings& settings,
         Sink out, Sink err);
 // The same with the system's character rule (taken from the environment first), standard output
 // and standard error.

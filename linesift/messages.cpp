@@ -24,6 +24,11 @@ void write_bad_num(Sink sink, std::string_view num) {
                           text::fill_in(_("linesift: num is not a whole number: %s\n"), {num}));
 }
 
+void write_unknown_encoding(Sink sink, std::string_view value) {
+  write_message(sink, text::fill_in(_("linesift: %s names no encoding known here: %s\n"),
+                                    {os::encoding_variable, value}));
+}
+
 namespace {
 
 // The words after the path in "<path> が見つかりません", which callers of the Windows program

@@ -47,6 +47,8 @@ void write_message(Sink sink, std::string_view message);
 void write_usage(Sink sink);
 // The usage lines and a line naming a num that is no whole number.
 void write_bad_num(Sink sink, std::string_view num);
+// "linesift: LINESIFT_ENCODING names no encoding known here: VALUE".
+void write_unknown_encoding(Sink sink, std::string_view value);
 // A file that cannot be opened, for error. Linux: "linesift: PATH: REASON", the system's
 // reason. Windows: "PATH が見つかりません".
 void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, os::Error error);

@@ -115,7 +115,7 @@ bool open_line_holds(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit*
   const Unit* joined_end = joined + open.window.size();
   bool found = false;
   for (const Unit* pos = joined; !found && pos < joined + window_units;) {
-    const Unit* hit = text::find_key(pos, joined_end, key.plan);
+    const Unit* hit = find_keyword(key, pos, joined_end);
     if (!hit || hit >= joined + window_units) break;
     found = begins_character(key, joined, hit, open.window_carry);
     pos = hit + 1;

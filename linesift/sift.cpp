@@ -31,7 +31,10 @@ enum class Scan { more, stop };
 // What one file's sifting works with, and how it ended where it ended early.
 template <class Unit>
 struct Sifting {
-  const Keyword<Unit>& key;
+  const Keyword<Unit>* key;  // the keyword of the file's reading, or while it is undecided the
+                             // longest (undecided_keyword)
+  const KeyChoice<Unit>& choice;
+  reader::ByteReadings* readings;  // byte text whose reading the file decides; else nullptr
   Selection& selection;
   Output& output;
   reader::PieceReader& input;
@@ -102,14 +105,14 @@ Scan go_on_with_open_line(Sifting<Unit>& s, const reader::PieceRun& run,
   if (open.state == OpenState::writing) {
     put_units(s.output, begin, end);
   } else if (open.state == OpenState::undecided) {
-    const bool holds = open_line_holds(open, s.key, begin, end, [&](const Unit* a, const Unit* b) {
+    const bool holds = open_line_holds(open, *s.key, begin, end, [&](const Unit* a, const Unit* b) {
       return reader::next_match(noted, a, b, [&s](const Unit* from, const Unit* to) {
-        return text::find_key(from, to, s.key.plan);
+        return find_keyword(*s.key, from, to);
       });
     });
     if (holds || ends) {
       if (decide_open_line(s, holds, begin, end) == Scan::stop) return Scan::stop;
-    } else if (!extend_open_line(open, s.key, begin, end, !reader::can_read_again(s.input))) {
+    } else if (!extend_open_line(open, *s.key, begin, end, !reader::can_read_again(s.input))) {
       return stop_with(s, Outcome::read_failed, os::out_of_memory());
     }
   }
@@ -131,8 +134,9 @@ const Unit* units_of(const Unit* run_begin, const reader::PieceRun& run, const c
 template <class Unit>
 Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatches<Unit>& noted,
                 const Unit* run_begin, const Unit* from, const Unit* limit) {
-  const std::size_t key_units = s.key.units.size();
-  auto search = [&s](const Unit* a, const Unit* b) { return text::find_key(a, b, s.key.plan); };
+  const Keyword<Unit>& key = *s.key;
+  const std::size_t key_units = key.units.size();
+  auto search = [&key](const Unit* a, const Unit* b) { return find_keyword(key, a, b); };
   const bool inverted_selection = inverted(s.selection);
   LineFinder<Unit> lines{limit, from, from};
   const Unit* pos = from;
@@ -141,7 +145,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
     const Unit* hit = reader::next_match(noted, pos, limit, search);
     if (!hit) break;
     const Line<Unit> line = line_at(lines, hit);
-    if (!begins_character(s.key, line.begin, hit)) {
+    if (!begins_character(key, line.begin, hit)) {
       pos = hit + 1;  // the second byte of a character: a later match in the line may count
       continue;
     }
@@ -172,18 +176,30 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
     const Unit* text_begin = text_begin_of(open_begin, limit);
     const std::uint64_t offset =
         run.offset + static_cast<std::uint64_t>(text_begin - run_begin) * sizeof(Unit);
-    if (!open_line_at(s.open, s.key, offset, text_begin, limit, !reader::can_read_again(s.input)))
+    if (!open_line_at(s.open, key, offset, text_begin, limit, !reader::can_read_again(s.input)))
       return stop_with(s, Outcome::read_failed, os::out_of_memory());
   }
   return s.output.failed ? Scan::stop : Scan::more;
 }
 
+// Where the file's reading is undecided, the run's bytes decide it once they hold a byte above
+// 0x7F: the keyword of that reading holds from the run on.
+template <class Unit>
+void decide_reading(Sifting<Unit>& s, const reader::PieceRun& run) {
+  const reader::ByteReading* decided =
+      reader::decide_reading(*s.readings, run.begin, run.end, !run.last);
+  if (!decided) return;
+  s.key = &s.choice.keys[decided - s.readings->readings];
+  s.readings = nullptr;
+}
+
 template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
+  if (s.readings) decide_reading(s, run);
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
   // The matches that the block step noted serve the line in hand and the lines after it.
-  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, s.key.units.size());
+  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, s.key->units.size());
   const Unit* from = begin;
   if (s.open.state != OpenState::none &&
       go_on_with_open_line(s, run, noted, begin, limit, from) == Scan::stop)
@@ -212,22 +228,36 @@ void sift_runs(Sifting<Unit>& s) {
   }
 }
 
-// Reads the rest of the file in runs and selects lines from them.
+// The keyword's plan in each reading, from a sample of the text ahead where the file can be
+// read at an offset.
 template <class Unit>
-Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> key,
-             const text::CharRule* rule, std::size_t piece_units, const reader::Options& options,
-             Selection& selection, Output& output, os::Error& error) {
-  // The bytes to look for are chosen from a sample of the text ahead, where the file can be
-  // read at an offset.
+void plan_keywords(KeyChoice<Unit>& choice, os::File* file) {
   char sample[sample_bytes];
-  const Keyword<Unit> keyword{key, text::plan_key(key, reader::sample_ahead(file, sample)), rule};
-  const reader::BlockStep step{note_matches<Unit>, &keyword};
+  const std::span<const char> ahead = reader::sample_ahead(file, sample);
+  for (std::size_t i = 0; i < choice.count; ++i) {
+    Keyword<Unit>& key = choice.keys[i];
+    key.plan = text::plan_key(key.units, ahead);
+    choice.longest_units = std::max(choice.longest_units, key.units.size());
+  }
+}
+
+// Reads the rest of the file in runs and selects lines from them. readings: those of byte
+// text whose reading the file decides, else nullptr.
+template <class Unit>
+Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choice,
+             reader::ByteReadings* readings, std::size_t piece_units,
+             const reader::Options& options, Selection& selection, Output& output,
+             os::Error& error) {
+  plan_keywords(choice, file);
+  const reader::BlockStep step{note_matches<Unit>, &choice};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), piece_units}, step);
   grow_output(output);
   OpenLine<Unit> open;
-  open.window.reserve(2 * key.size());  // the window and the units joined to it
-  Sifting<Unit> s{keyword, selection, output, input, open};
+  open.window.reserve(2 * choice.longest_units);  // the window and the units joined to it
+  const Keyword<Unit>* decided = decided_keyword(choice);
+  Sifting<Unit> s{decided ? decided : undecided_keyword(choice), choice,
+                  decided ? nullptr : readings, selection, output, input, open};
   sift_runs(s);
   reader::close_reader(input);
   // What was selected before a read error is written all the same, before the message.
@@ -250,24 +280,40 @@ Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options optio
   if (selects_nothing(selection))
     return flush_output(output) ? Outcome::finished : Outcome::write_failed;
   options.text_stream = false;  // UTF-16 bytes arrive as stored
-  return sift<char16_t>(file, {}, std::span<const char16_t>(key), nullptr, wide_piece_units,
-                        options, selection, output, error);
+  KeyChoice<char16_t> choice;
+  choice.keys[0] = {std::span<const char16_t>(key), {}, nullptr};
+  return sift<char16_t>(file, {}, choice, nullptr, wide_piece_units, options, selection, output,
+                        error);
+}
+
+// The keyword of each reading of byte text, and the character rule it is matched by.
+KeyChoice<char> byte_keywords(const reader::ByteReadings& readings) {
+  KeyChoice<char> choice;
+  choice.count = readings.count;
+  choice.readings = &readings;
+  choice.same_keys = reader::same_keys(readings);
+  for (std::size_t i = 0; i < readings.count; ++i) {
+    const reader::ByteReading& reading = readings.readings[i];
+    // An empty keyword begins every line: it needs no character check.
+    const bool checked = !reading.key.empty() && text::checks_characters(reading.rule);
+    choice.keys[i] = {std::span<const char>(reading.key), {}, checked ? &reading.rule : nullptr,
+                      reading.key_written};
+  }
+  return choice;
 }
 
 }  // namespace
 
-Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_keyword,
-                  const text::CharRule& rule, const reader::Options& options, Selection& selection,
-                  Output& output, os::Error& error) {
+Outcome sift_file(os::File* file, reader::ByteReadings& readings, os::NativeView native_keyword,
+                  const reader::Options& options, Selection& selection, Output& output,
+                  os::Error& error) {
   char mark[2];
   const std::ptrdiff_t got = reader::read_first_bytes(file, mark, error);
   if (got < 0) return Outcome::read_failed;
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE')
     return sift_utf16(file, native_keyword, options, selection, output, error);
   if (selects_nothing(selection)) return Outcome::finished;
-  const std::span<const char> key(keyword, std::strlen(keyword));
-  // An empty keyword begins every line: it needs no character check.
-  const text::CharRule* checked = !key.empty() && text::checks_characters(rule) ? &rule : nullptr;
+  KeyChoice<char> choice = byte_keywords(readings);
   if (output.sink.text_stream) {
     if (output.sink.is_standard_output) os::set_stdout_binary();
     output.crlf = true;
@@ -276,13 +322,14 @@ Outcome sift_file(os::File* file, const char* keyword, os::NativeView native_key
   // as read, which saves a pass over every byte, when the keyword holds no CR or LF: it is then
   // found in the same places either way, since a match cannot hold the CR that goes, and lines
   // end at the same line feeds. Only an LF without its CR gets one on output: the bytes
-  // written are those of the text translated in full.
+  // written are those of the text translated in full. (CR and LF are the same bytes in every
+  // reading.)
+  const std::string& key = readings.readings[0].key;
   reader::Options byte_options = options;
-  byte_options.cr_lf_kept =
-      options.text_stream && output.crlf && !text::holds_cr_or_lf({key.data(), key.size()});
+  byte_options.cr_lf_kept = options.text_stream && output.crlf && !text::holds_cr_or_lf(key);
   output.cr_lf_kept = byte_options.cr_lf_kept;
-  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, key, checked, byte_piece_units,
-                    byte_options, selection, output, error);
+  return sift<char>(file, {mark, static_cast<std::size_t>(got)}, choice, &readings,
+                    byte_piece_units, byte_options, selection, output, error);
 }
 
 }  // namespace linesift

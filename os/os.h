@@ -150,6 +150,30 @@ std::string to_code_page(NativeView text);
 // locale), characters that do not convert becoming U+FFFD; Windows takes the units as they are.
 std::u16string to_utf16(NativeView text);
 
+// How files of byte text are read. POSIX: in the encoding that $LINESIFT_ENCODING names
+// where it is set (to a codeset the C library's iconv converts, such as CP932, EUC-JP or UTF-8),
+// else in a UTF-8 locale whose language has a legacy code page (text::legacy_codeset_of_language)
+// in UTF-8 or that code page, as each file's bytes decide, else in the locale's character set.
+// Windows: in the ANSI code page, as its console and its keywords are; nothing set or guessed.
+struct FileEncoding {
+  std::string locale;  // the locale's character set, as iconv names it (UTF-8 under the C locale)
+  std::string set;     // the codeset $LINESIFT_ENCODING names; empty where it is unset or empty
+  bool set_unknown;    // $LINESIFT_ENCODING names a codeset iconv does not convert
+  std::string legacy;  // the code page a file that is not UTF-8 is read in; empty for no guess
+};
+FileEncoding file_encoding();
+// The environment variable that sets the encoding of byte text.
+extern const char* const encoding_variable;
+
+enum class Conversion {
+  exact,           // every character converted
+  not_locale_text,  // the text is not text of the locale's character set
+  lacking,         // to has no character for one of the text's
+};
+// Text of the locale's character set (UTF-8 under the C locale) converted to the codeset to,
+// in out (emptied first).
+Conversion convert_from_locale(std::string_view text, const char* to, std::string& out);
+
 // The path of the running program.
 NativeString executable_path();
 // The value of an environment variable; empty when it is unset.

@@ -143,7 +143,7 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   argv.push_back(nullptr);
   std::string out, err;
   // Read through the text-stream rules, the output goes to a text stream too, as on Windows.
-  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, rule,
+  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, {rule},
                                    {capture, &out, false, options.text_stream},
                                    {capture, &err, false});
   return {out + err, status};
@@ -163,8 +163,10 @@ std::int64_t find_line_with(const std::string& path, const std::string& keyword,
   os::Error error;
   os::File* input = os::open_file(path.c_str(), error);
   if (!input) std::abort();
+  reader::ByteReadings readings;
+  reader::set_up_readings(readings, keyword, rule, {});
   const hitjump::LineSearch search =
-      hitjump::find_line(input, keyword, hitjump_wide_keyword(keyword), rule, options);
+      hitjump::find_line(input, readings, hitjump_wide_keyword(keyword), options);
   os::close(input);
   return search.failed ? -1 : search.line;
 }

@@ -1,0 +1,96 @@
+// POSIX backend, the encoding of byte text: the locale's, the one $LINESIFT_ENCODING names,
+// or the legacy code page of a UTF-8 locale's language; conversions through iconv.
+#include <iconv.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "os/os.h"
+#include "text/encoding_guess.h"
+
+namespace os {
+
+const char* const encoding_variable = "LINESIFT_ENCODING";
+
+namespace {
+
+bool utf8_codeset(const char* codeset) {
+  return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "utf8") == 0;
+}
+
+// The C and POSIX locales report ASCII ("ANSI_X3.4-1968"); their text is taken as UTF-8.
+std::string locale_codeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (MB_CUR_MAX == 1 && std::strstr(codeset, "ANSI") != nullptr) return "UTF-8";
+  return codeset;
+}
+
+bool converts(const char* to, const char* from) {
+  const iconv_t convert = ::iconv_open(to, from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+  ::iconv_close(convert);
+  return true;
+}
+
+}  // namespace
+
+FileEncoding file_encoding() {
+  FileEncoding encoding{locale_codeset(), {}, false, {}};
+  const char* set = std::getenv(encoding_variable);
+  if (set && *set) {
+    encoding.set = set;
+    encoding.set_unknown = !converts(set, encoding.locale.c_str()) ||
+                           !converts(encoding.locale.c_str(), set);
+    return encoding;
+  }
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  if (name && utf8_codeset(nl_langinfo(CODESET)))
+    encoding.legacy = text::legacy_codeset_of_language(name);
+  return encoding;
+}
+
+namespace {
+
+// text from the codeset from to the codeset to, in out: false where a sequence is no
+// character of from, is cut short, or has no character of its own in to (glibc counts one
+// converted to a stand-in as irreversible).
+bool convert_all(const char* from, const char* to, std::string_view text, std::string& out) {
+  out.clear();
+  const iconv_t convert = ::iconv_open(to, from);
+  if (convert == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(text.data());
+  std::size_t in_left = text.size();
+  bool exact = true;
+  char room[256];
+  for (;;) {
+    char* at = room;
+    std::size_t room_left = sizeof room;
+    const std::size_t done = in_left > 0 ? ::iconv(convert, &in, &in_left, &at, &room_left)
+                                         : ::iconv(convert, nullptr, nullptr, &at, &room_left);
+    const int why = errno;
+    out.append(room, static_cast<std::size_t>(at - room));
+    if (done == static_cast<std::size_t>(-1) && why == E2BIG) continue;
+    if (done == static_cast<std::size_t>(-1) || done > 0) {
+      exact = false;
+      break;
+    }
+    if (in_left == 0 && at == room) break;
+  }
+  ::iconv_close(convert);
+  return exact;
+}
+
+}  // namespace
+
+Conversion convert_from_locale(std::string_view text, const char* to, std::string& out) {
+  const std::string from = locale_codeset();
+  if (!convert_all(from.c_str(), "UTF-8", text, out)) return Conversion::not_locale_text;
+  return convert_all(from.c_str(), to, text, out) ? Conversion::exact : Conversion::lacking;
+}
+
+}  // namespace os

@@ -1,0 +1,18 @@
+// Win32 backend, the encoding of byte text: the ANSI code page, which is the console's and
+// the keywords' as well; nothing is set or guessed, and no keyword needs converting.
+#include "os/os.h"
+
+namespace os {
+
+const char* const encoding_variable = "LINESIFT_ENCODING";
+
+FileEncoding file_encoding() {
+  return {};
+}
+
+Conversion convert_from_locale(std::string_view text, const char*, std::string& out) {
+  out.assign(text);
+  return Conversion::exact;
+}
+
+}  // namespace os

@@ -1,0 +1,56 @@
+// The readings of a file of byte text: the encodings its bytes may be in, each with the
+// keyword written in it and its character rule, and the one that the file's bytes decided.
+// Known from the start where the encoding is set or is the locale's; in a UTF-8 locale whose
+// language has a legacy code page, UTF-8 or that code page, as the first run of the file that
+// holds a byte above 0x7F reads. ASCII text before that byte reads the same either way.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "os/os.h"
+#include "text/char_rule.h"
+
+namespace reader {
+
+struct ByteReading {
+  std::string key;       // the keyword's bytes in this encoding
+  bool key_written;      // false where the encoding has no character for one of its own:
+                         // it is found nowhere
+  text::CharRule rule;   // which positions begin a character
+  std::string codeset;   // the encoding as iconv names it, where it is not the locale's
+};
+
+struct ByteReadings {
+  ByteReading readings[2];
+  std::size_t count = 1;
+  // The index of the reading decided, plus one; 0 while undecided. Written once, by the
+  // thread that hands the runs to the program; read by the thread that runs the block step.
+  std::atomic<std::uint8_t> decided{1};
+};
+
+// Sets up the readings of keyword (in the locale's character set, or bytes that are none,
+// which are searched as they are) under encoding, locale_rule being the locale's rule.
+void set_up_readings(ByteReadings& readings, std::string_view keyword,
+                     const text::CharRule& locale_rule, const os::FileEncoding& encoding);
+
+// The reading decided, or nullptr while the file's bytes have not decided one yet.
+inline const ByteReading* decided_reading(const ByteReadings& readings,
+                                          std::memory_order order = std::memory_order_acquire) {
+  const std::uint8_t decided = readings.decided.load(order);
+  return decided == 0 ? nullptr : &readings.readings[decided - 1];
+}
+
+// Decides the reading from the file's bytes [begin, end), which hold its first byte above 0x7F
+// (if not, nothing is decided); more_follows where the data goes on after end. Returns the
+// reading decided, or nullptr.
+const ByteReading* decide_reading(ByteReadings& readings, const char* begin, const char* end,
+                                  bool more_follows);
+
+// Whether the keywords of every reading are the same bytes, found or not the same.
+bool same_keys(const ByteReadings& readings);
+
+}  // namespace reader
