@@ -1,6 +1,7 @@
 #include "reader/byte_readings.h"
 
 #include "text/encoding_guess.h"
+#include "text/utf16.h"
 
 namespace reader {
 

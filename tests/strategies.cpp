@@ -135,7 +135,7 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
 
 model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
                                 const std::string& num, const reader::Options& options,
-                                const text::CharRule& rule) {
+                                const text::CharRule& rule, const os::FileEncoding& encoding) {
   std::vector<std::string> args{"linesift", keyword, path};
   if (!num.empty()) args.push_back(num);
   std::vector<char*> argv;
@@ -143,7 +143,8 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   argv.push_back(nullptr);
   std::string out, err;
   // Read through the text-stream rules, the output goes to a text stream too, as on Windows.
-  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options, {rule},
+  const int status = linesift::run(static_cast<int>(args.size()), argv.data(), options,
+                                   {rule, encoding},
                                    {capture, &out, false, options.text_stream},
                                    {capture, &err, false});
   return {out + err, status};
@@ -159,12 +160,13 @@ std::u16string hitjump_wide_keyword(const std::string& keyword) {
 }
 
 std::int64_t find_line_with(const std::string& path, const std::string& keyword,
-                            const text::CharRule& rule, const reader::Options& options) {
+                            const text::CharRule& rule, const reader::Options& options,
+                            const os::FileEncoding& encoding) {
   os::Error error;
   os::File* input = os::open_file(path.c_str(), error);
   if (!input) std::abort();
   reader::ByteReadings readings;
-  reader::set_up_readings(readings, keyword, rule, {});
+  reader::set_up_readings(readings, keyword, rule, encoding);
   const hitjump::LineSearch search =
       hitjump::find_line(input, readings, hitjump_wide_keyword(keyword), options);
   os::close(input);
@@ -214,22 +216,23 @@ std::int64_t model_find_line(const std::string& file, const std::string& keyword
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::CharRule& rule) {
+                           std::size_t block_bytes, const text::CharRule& rule,
+                           const os::FileEncoding& encoding) {
   Source source;
   open_source(source, file, strategy.pipe);
-  const model::Answer answer =
-      run_linesift_with(source.path, keyword, num, options_of(strategy, block_bytes), rule);
+  const model::Answer answer = run_linesift_with(
+      source.path, keyword, num, options_of(strategy, block_bytes), rule, encoding);
   close_source(source);
   return answer;
 }
 
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            const text::CharRule& rule, const Strategy& strategy,
-                           std::size_t block_bytes) {
+                           std::size_t block_bytes, const os::FileEncoding& encoding) {
   Source source;
   open_source(source, file, strategy.pipe);
   const std::int64_t line =
-      find_line_with(source.path, keyword, rule, options_of(strategy, block_bytes));
+      find_line_with(source.path, keyword, rule, options_of(strategy, block_bytes), encoding);
   close_source(source);
   return line;
 }
@@ -241,7 +244,7 @@ model::Answer run_linesift(const Growth& growth, const std::string& keyword,
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule, {});
   close_source(source);
   return answer;
 }
@@ -253,7 +256,7 @@ std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const std::int64_t line = find_line_with(source.path, keyword, rule, options);
+  const std::int64_t line = find_line_with(source.path, keyword, rule, options, {});
   close_source(source);
   return line;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model.h"
+#include "os/os.h"
 #include "reader/piece_reader.h"
 #include "text/char_rule.h"
 
@@ -37,10 +38,13 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule = {});
 
-// linesift's library on file's bytes, read as strategy says; num empty for none.
+// linesift's library on file's bytes, read as strategy says; num empty for none. encoding:
+// how byte text is read (the test runs in the C locale, whose keywords are UTF-8), such as
+// a guess between UTF-8 and a legacy code page; by rule where none is set or guessed.
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::CharRule& rule = {});
+                           std::size_t block_bytes, const text::CharRule& rule = {},
+                           const os::FileEncoding& encoding = {});
 
 // The model's line for what the strategy reads; a UTF-16 file is searched for the keyword
 // read as UTF-8, as run_find_line passes it.
@@ -50,7 +54,7 @@ std::int64_t model_find_line(const std::string& file, const std::string& keyword
 // hitjump's line search on file's bytes; -1 when it failed.
 std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            const text::CharRule& rule, const Strategy& strategy,
-                           std::size_t block_bytes);
+                           std::size_t block_bytes, const os::FileEncoding& encoding = {});
 
 // A file that grows by appended while it is read. Plain reads see it grow right after the
 // read that delivered the last byte of before. Reads ahead see it the way two threads may

@@ -287,6 +287,86 @@ TEST(ReadStrategies, MultibyteTextAgreesWithTheModel) {
   }
 }
 
+// A UTF-8 locale whose language has a legacy code page (as ja_JP.UTF-8 has 932): each file
+// is read in UTF-8 or in code page 932, as its first bytes above 0x7F decide, and the keyword,
+// typed in UTF-8, is searched in the file's encoding by its rule. The files' first such byte
+// decides alike at every block size: 83 and 95 begin no UTF-8 character, E3 81 begins one.
+struct GuessCase {
+  const char* name;
+  std::string file;
+  bool cp932;  // the file is code page 932 text
+};
+
+struct GuessKeyword {
+  std::string typed;  // as typed in UTF-8 (or bytes that are no UTF-8, taken as they are)
+  std::string cp932;  // in code page 932; empty where it has no such characters
+};
+
+std::vector<GuessCase> guess_cases() {
+  // エラー 83 47 83 89 81 5B; ウ 83 45 (an 'E' second); ｱ B1.
+  const std::string sjis_lines =
+      "09:01 \x83\x47\x83\x89\x81\x5B E\n09:02 \x83\x45 x\n09:03 \xB1 ERROR \x81\x5B\n"
+      "09:04 \x83\x47\x83\x89\x81\x5B again\n";
+  const std::string utf8_lines =
+      "09:01 エラー E\n09:02 ウ x\n09:03 ｱ ERROR ー\n09:04 エラー again\n";
+  std::string ascii;
+  for (std::size_t i = 0; ascii.size() < 20000; ++i) ascii += std::string(i % 17, '-') + "E x\n";
+  const std::string long_ascii = std::string(9000, 'E') + "x";
+  return {
+      {"code-page", "09:00 start\n" + sjis_lines, true},
+      {"utf-8", "09:00 start\n" + utf8_lines, false},
+      {"code-page-first-byte", sjis_lines, true},
+      {"code-page-after-ascii-blocks", ascii + sjis_lines + ascii + sjis_lines, true},
+      {"utf-8-after-ascii-blocks", ascii + utf8_lines + ascii, false},
+      // The first byte above 0x7F far into a long line: the line's start was read undecided.
+      {"code-page-in-a-long-line", ascii + long_ascii + sjis_lines + long_ascii, true},
+      {"utf-8-in-a-long-line", ascii + long_ascii + utf8_lines + long_ascii, false},
+  };
+}
+
+TEST(ReadStrategies, GuessedEncodingAgreesWithTheModel) {
+  const os::FileEncoding guess{"UTF-8", "", false, "CP932"};
+  const text::CharRule cp932 = text::rule_of_code_page(932);
+  const std::vector<GuessKeyword> keywords = {
+      {"エラー", "\x83\x47\x83\x89\x81\x5B"},
+      {"E", "E"},
+      {"ー", "\x81\x5B"},
+      {"ｱ", "\xB1"},
+      {"", ""},
+      {"\xF0\x9F\x98\x80", ""},        // 😀: no character of code page 932
+      {"\x83\x47", "\x83\x47"},        // エ in code page 932 bytes, as typed by a script
+  };
+  std::mt19937 rng(932);
+  for (const Strategy& strategy : strategies::all()) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      std::vector<GuessCase> cases = guess_cases();
+      cases.push_back({"random", std::string(rng() % (3 * block), 'a') + "\n" +
+                                     random_double_byte_file(rng, std::max<std::size_t>(20000, 3 * block)),
+                       true});
+      for (const GuessCase& c : cases) {
+        for (const GuessKeyword& k : keywords) {
+          // A keyword that the file's encoding cannot write is found nowhere: as the model
+          // sees it, bytes that no file here holds.
+          const bool nowhere = c.cp932 && k.cp932.empty() && !k.typed.empty();
+          const std::string key = nowhere ? std::string("\x01\x02\x03") : c.cp932 ? k.cp932 : k.typed;
+          const text::CharRule rule = c.cp932 ? cp932 : text::CharRule{};
+          for (const std::string num : {"", "0", "2"}) {
+            const model::Answer want = strategies::model_linesift(c.file, key, num, strategy, rule);
+            const model::Answer got =
+                strategies::run_linesift(c.file, k.typed, num, strategy, block, {}, guess);
+            ASSERT_TRUE(got.out == want.out) << strategy.name << " " << block << " " << c.name
+                                             << " '" << k.typed << "' " << num;
+            ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << c.name;
+          }
+          const std::int64_t want = strategies::model_find_line(c.file, key, rule, strategy);
+          ASSERT_EQ(strategies::run_find_line(c.file, k.typed, {}, strategy, block, guess), want)
+              << strategy.name << " " << block << " " << c.name << " '" << k.typed << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
   std::mt19937 rng(932);
   const text::CharRule cp932 = text::rule_of_code_page(932);

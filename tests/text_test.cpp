@@ -1,6 +1,7 @@
 // Text rules without files: the text-stream rules over any split of the reads, the command
 // line splitter, directory parts and UTF-8.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <optional>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "model.h"
 #include "text/command_line.h"
+#include "text/encoding_guess.h"
 #include "text/kernels.h"
 #include "text/paths.h"
 #include "text/text_stream.h"
@@ -284,6 +286,74 @@ TEST(Utf8, CharactersAndWhatIsNoCharacter) {
   };
   for (const auto& c : malformed)
     EXPECT_EQ(text::utf8_to_utf16(c.bytes), c.units) << "case " << &c - malformed;
+}
+
+// What is UTF-8, held against the C library's converter (iconv from UTF-8) on random bytes
+// chosen around the edges of the well-formed ranges, cut at every length.
+bool iconv_reads_utf8(const std::string& bytes) {
+  const iconv_t convert = iconv_open("UTF-32LE", "UTF-8");
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t in_left = bytes.size();
+  std::string room(4 * bytes.size() + 4, '\0');
+  char* out = room.data();
+  std::size_t out_left = room.size();
+  const bool whole = iconv(convert, &in, &in_left, &out, &out_left) == 0 && in_left == 0;
+  iconv_close(convert);
+  return whole;
+}
+
+TEST(Utf8, WhatReadsAsUtf8AgreesWithTheCLibrary) {
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
+                                 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  std::mt19937 rng(8);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    for (std::size_t i = rng() % 9; i > 0; --i)
+      bytes += static_cast<char>(edges[rng() % std::size(edges)]);
+    const char* from = bytes.data();
+    ASSERT_EQ(text::reads_as_utf8(from, from + bytes.size(), false), iconv_reads_utf8(bytes))
+        << testing::PrintToString(bytes);
+    // Cut anywhere: UTF-8 so far where the rest may still come.
+    if (!iconv_reads_utf8(bytes)) continue;
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut)
+      ASSERT_TRUE(text::reads_as_utf8(from, from + cut, true)) << cut;
+  }
+  // Code page 932 text is seldom UTF-8 for long: エラー begins with 83, which begins no
+  // UTF-8 character; ﾂｱ (C2 B1) alone happens to be ±.
+  const std::string sjis = "\x83\x47\x83\x89\x81\x5B";
+  EXPECT_FALSE(text::reads_as_utf8(sjis.data(), sjis.data() + sjis.size(), true));
+  const std::string katakana = "\xC2\xB1";
+  EXPECT_TRUE(text::reads_as_utf8(katakana.data(), katakana.data() + 2, false));
+}
+
+TEST(EncodingGuess, TheFirstHighByteAtEveryPlace) {
+  for (std::size_t size = 0; size < 200; ++size) {
+    std::string ascii(size, 'a');
+    EXPECT_EQ(text::find_high_byte(ascii.data(), ascii.data() + size), nullptr) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string bytes = ascii;
+      bytes[at] = '\x80';
+      if (at + 1 < size) bytes[size - 1] = '\xFF';
+      ASSERT_EQ(text::find_high_byte(bytes.data(), bytes.data() + size), bytes.data() + at)
+          << size << " " << at;
+    }
+  }
+}
+
+TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {
+  const struct {
+    std::string_view locale;
+    std::string_view codeset;
+  } cases[] = {
+      {"ja_JP.UTF-8", "CP932"}, {"ja_JP.utf8", "CP932"},  {"ja", "CP932"},
+      {"ko_KR.UTF-8", "CP949"}, {"zh_CN.UTF-8", "CP936"}, {"zh_SG.UTF-8", "CP936"},
+      {"zh_TW.UTF-8", "CP950"}, {"zh_HK.UTF-8", "CP950"}, {"zh_MO.UTF-8", "CP950"},
+      {"C.UTF-8", ""},          {"en_US.UTF-8", ""},      {"jam_JM.UTF-8", ""},
+      {"C", ""},                {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text::legacy_codeset_of_language(c.locale), c.codeset) << c.locale;
 }
 
 }  // namespace

@@ -10,11 +10,6 @@ namespace text {
 // UTF-8 and in every code page that may be guessed.
 const char* find_high_byte(const char* from, const char* to);
 
-// Whether [from, to), from a file's first byte above 0x7F on, is UTF-8: only whole characters
-// of their shortest form, no surrogates, none above U+10FFFF. A character cut at to counts as
-// UTF-8 where more_follows (the rest comes later), as invalid where the data ends there.
-bool reads_as_utf8(const char* from, const char* to, bool more_follows);
-
 // The legacy code page of a locale's language, as the C library's iconv names it, from the
 // locale's name ("ja_JP.UTF-8"): Japanese CP932, Korean CP949, Chinese CP950 in Taiwan, Hong
 // Kong and Macau and CP936 elsewhere; empty for every other language, whose legacy code pages

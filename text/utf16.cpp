@@ -37,6 +37,25 @@ SequenceShape shape_of(unsigned char first) {
 
 }  // namespace
 
+bool reads_as_utf8(const char* from, const char* to, bool more_follows) {
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* end = reinterpret_cast<const unsigned char*>(to);
+  while (p < end) {
+    const SequenceShape shape = shape_of(*p);
+    if (shape.length == 0) return false;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    const std::size_t present = left < shape.length ? left : shape.length;
+    for (std::size_t taken = 1; taken < present; ++taken) {
+      const unsigned char low = taken == 1 ? shape.second_min : 0x80;
+      const unsigned char high = taken == 1 ? shape.second_max : 0xBF;
+      if (p[taken] < low || p[taken] > high) return false;
+    }
+    if (present < shape.length) return more_follows;
+    p += shape.length;
+  }
+  return true;
+}
+
 std::u16string utf8_to_utf16(std::string_view s) {
   std::u16string out;
   std::size_t i = 0;

@@ -1,4 +1,4 @@
-// Conversions between UTF-8 and UTF-16 code units.
+// Conversions between UTF-8 and UTF-16 code units, and what is UTF-8.
 #pragma once
 
 #include <string>
@@ -16,6 +16,11 @@ void append_utf16(std::u16string& out, char32_t c);
 // follow, or at the end). Overlong forms, surrogates (ED A0 80) and values above U+10FFFF
 // break off after their first byte, so each of their bytes is one.
 std::u16string utf8_to_utf16(std::string_view bytes);
+
+// Whether [from, to) is UTF-8: only whole well-formed sequences (none overlong, no surrogate,
+// none above U+10FFFF). A sequence cut short at to counts as UTF-8 where more_follows (the
+// rest comes later), and as none where the data ends there.
+bool reads_as_utf8(const char* from, const char* to, bool more_follows);
 
 // UTF-16 to UTF-8; a unit of a surrogate pair without its other half becomes U+FFFD.
 std::string utf16_to_utf8(std::u16string_view units);
