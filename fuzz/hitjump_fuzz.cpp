@@ -14,6 +14,7 @@
 
 #include "fuzz_input.h"
 #include "model.h"
+#include "os/os.h"
 #include "strategies.h"
 #include "text/char_search.h"
 #include "text/command_line.h"
@@ -37,7 +38,9 @@ std::string code_page(unsigned cp) {
 const char* const kernel_names[] = {"portable kernel", "SSE2 kernel", "AVX2 kernel"};
 
 // 1. The line that hitjump finds, through one read strategy at one block size.
-//    byte 1: the strategy; bytes 2-3: the block size; byte 4: the code page; byte 5: the
+//    byte 1: the strategy; bytes 2-3: the block size; byte 4: the code page, or (past them)
+//    byte text read as in a Japanese UTF-8 locale, in UTF-8 or code page 932 as the file's
+//    first bytes above 0x7F decide (the line must be the model's under one of the two); byte 5: the
 //    keyword's length (0 to 16), then its bytes, cut at a zero byte (read as UTF-8 for a
 //    UTF-16LE file); byte after: how many times more (0 to 63) the rest is written while the
 //    file is under 8000 bytes, for long lines and lines that cross many blocks from a short
@@ -45,7 +48,9 @@ const char* const kernel_names[] = {"portable kernel", "SSE2 kernel", "AVX2 kern
 void check_find_line(fuzz::Input in) {
   const strategies::Strategy& strategy = fuzz::strategy_of(in.byte());
   const std::size_t block = fuzz::block_of(in.two_bytes());
-  const unsigned cp = code_pages[in.byte() % std::size(code_pages)];
+  const unsigned choice = in.byte() % (std::size(code_pages) + 1);
+  const bool guessed = choice == std::size(code_pages);
+  const unsigned cp = guessed ? 0 : code_pages[choice];
   const std::string keyword = fuzz::argument(in.bytes(in.byte() % 17));
   const unsigned copies = 1 + in.byte() % 64;
   const std::string_view rest = in.rest();
@@ -53,13 +58,26 @@ void check_find_line(fuzz::Input in) {
   for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
   const text::CharRule rule = text::rule_of_code_page(cp);
   const std::int64_t want = strategies::model_find_line(file, keyword, rule, strategy);
-  const std::int64_t got = strategies::run_find_line(file, keyword, rule, strategy, block);
+  const os::FileEncoding encoding =
+      guessed ? os::FileEncoding{"UTF-8", "", false, "CP932"} : os::FileEncoding{};
+  const std::int64_t got =
+      strategies::run_find_line(file, keyword, rule, strategy, block, encoding);
   if (got == want) return;
+  if (guessed) {
+    // The keyword written in code page 932; found nowhere (longer than the file) where it
+    // has no such characters.
+    std::string key;
+    const os::Conversion conversion = os::convert_from_locale(keyword, "CP932", key);
+    if (conversion == os::Conversion::not_locale_text) key = keyword;
+    if (conversion == os::Conversion::lacking) key.assign(file.size() + 1, 'x');
+    if (got == strategies::model_find_line(file, key, text::rule_of_code_page(932), strategy))
+      return;
+  }
   std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",
                strategy.name, block, got, want);
   fuzz::print_field("keyword", keyword);
   fuzz::print_field("file", file);
-  differs("find_line", code_page(cp));
+  differs("find_line", guessed ? "UTF-8 or code page 932 guessed" : code_page(cp));
 }
 
 // The positions where characters begin, one by one from the start.

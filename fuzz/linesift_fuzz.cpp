@@ -11,9 +11,12 @@
 //               zero byte; bit 7: the file grows while it is read (strategies::Growth), its
 //               last third appended once the first two thirds have been read
 //   byte 5      bit 0: FF FE is put in front of the file; bit 1: every byte of the rest is
-//               followed by a zero byte, which makes UTF-16 text of byte values; bits 2-7:
-//               the rest is written this many times more (while the file is under 12000
-//               bytes), so that a short input makes lines of several pieces
+//               followed by a zero byte, which makes UTF-16 text of byte values; bit 2: byte
+//               text is read as in a Japanese UTF-8 locale, in UTF-8 or code page 932 as the
+//               file's first bytes above 0x7F decide (the answer must be the model's under
+//               one of the two); bits 3-7: the rest is written this many times more (while
+//               the file is under 12000 bytes), so that a short input makes lines of several
+//               pieces
 //   the rest    the file's bytes
 // A difference prints the inputs in hex and aborts.
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "fuzz_input.h"
 #include "model.h"
 #include "strategies.h"
+#include "os/os.h"
 #include "text/utf16.h"
 
 namespace {
@@ -35,6 +39,15 @@ namespace {
 constexpr const char* nums[] = {"0",  "1",      "2",  "3", "-1", "4294967297",
                                 "-0", " \t+2 ", "2x", " ", "99999999999999999999"};
 constexpr unsigned num_entries = std::size(nums) + 1;  // the last: no num
+
+model::Answer model_answer(const std::string& file, const std::string& keyword,
+                           const std::string& num, const strategies::Strategy& strategy,
+                           const text::CharRule& rule) {
+  model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
+                                       strategy.text_stream, !strategy.pipe, rule);
+  if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
+  return want;
+}
 
 }  // namespace
 
@@ -67,25 +80,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 2) body += '\0';
   }
   std::string file = flags & 1 ? "\xFF\xFE" : "";
-  for (unsigned copies = 1 + (flags >> 2); copies > 0 && file.size() < 12000; --copies)
+  for (unsigned copies = 1 + (flags >> 3); copies > 0 && file.size() < 12000; --copies)
     file += body;
+  const bool guessed = flags & 4;
+  const os::FileEncoding encoding =
+      guessed ? os::FileEncoding{"UTF-8", "", false, "CP932"} : os::FileEncoding{};
 
-  model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
-                                       strategy.text_stream, !strategy.pipe, rule);
-  if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
+  model::Answer want = model_answer(file, keyword, num, strategy, rule);
+  // Guessed: the file may be read in code page 932, the keyword written in it (found nowhere
+  // where it has no such characters: a keyword longer than the file), or it may not.
+  model::Answer want_in_code_page = want;
+  if (guessed) {
+    std::string key;
+    const os::Conversion conversion = os::convert_from_locale(keyword, "CP932", key);
+    if (conversion == os::Conversion::not_locale_text) key = keyword;
+    if (conversion == os::Conversion::lacking) key.assign(file.size() + 1, 'x');
+    want_in_code_page = model_answer(file, key, num, strategy, text::rule_of_code_page(932));
+  }
   // The file grows past its first two bytes, which linesift reads before the reader starts.
   const bool grows = (key_byte & 0x80) && file.size() > 3;
   const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);
   const model::Answer got =
       grows ? strategies::run_linesift({file.substr(0, grows_at), file.substr(grows_at)}, keyword,
-                                       num, strategy, block, rule)
-            : strategies::run_linesift(file, keyword, num, strategy, block, rule);
+                                       num, strategy, block, rule, encoding)
+            : strategies::run_linesift(file, keyword, num, strategy, block, rule, encoding);
   // A num that is no number: the usage, and nothing read. The model has no messages.
   if (want.status == 2 && got.status == 2) return 0;
   if (got.out == want.out && got.status == want.status) return 0;
+  if (got.out == want_in_code_page.out && got.status == want_in_code_page.status) return 0;
 
-  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s%s\n", strategy.name,
+  std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s%s%s\n", strategy.name,
                block, strategy_byte & 0x80 ? ", code page 932" : "",
+               guessed ? ", UTF-8 or code page 932 guessed" : "",
                grows ? ", the file growing" : "");
   fuzz::print_field("keyword", keyword);
   if (!num.empty())

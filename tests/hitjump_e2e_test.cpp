@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "guessed_encodings.h"
 #include "multibyte_locales.h"
 #include "support.h"
 
@@ -451,6 +452,40 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
   }
   for (const std::string& locale : skipped)
     std::printf("skipped: localedef cannot make %s\n", locale.c_str());
+}
+
+// In a UTF-8 locale whose language has a legacy code page, a log that is not UTF-8 is searched
+// in that code page, the keyword typed in UTF-8 written in it; LINESIFT_ENCODING sets the
+// encoding outright. The line is where linesift finds the keyword first.
+TEST(HitjumpSearch, ALogInTheLegacyCodePageOfAUtf8Locale) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
+  if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
+  for (const guessed::Case& c : guessed::cases()) {
+    const auto env = support::locale_if_made(c.source, "UTF-8", c.source + ".UTF-8");
+    if (!env) {
+      std::printf("skipped: localedef cannot make %s.UTF-8\n", c.source.c_str());
+      continue;
+    }
+    support::Options options{.env = *env};
+    if (!c.encoding_set.empty()) options.env.push_back("LINESIFT_ENCODING=" + c.encoding_set);
+    const std::string path =
+        support::fixture("guessed-" + c.name + ".log", support::converted(c.log, c.charset));
+    const Install in = install("guessed-" + c.name, nullptr);
+    support::fixture("guessed-" + c.name + "/hitjump.ini", in.recorder + " %d");
+    const auto r = jump(in, {path + "#" + c.keyword}, options);
+    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+    EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
+  }
+}
+
+TEST(HitjumpSearch, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
+  if (support::windows_build()) GTEST_SKIP() << "the Windows build reads its ANSI code page";
+  const std::string path = support::fixture("any-encoding.log", "a\n");
+  const Install in = install("unknown-encoding", nullptr);
+  support::fixture("unknown-encoding/hitjump.ini", in.recorder + " %d");
+  const auto r = jump(in, {path + "#a"}, {.env = {"LINESIFT_ENCODING=NO-SUCH-CODE"}});
+  EXPECT_EQ(r.err, "hitjump: LINESIFT_ENCODING names no encoding known here: NO-SUCH-CODE\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {

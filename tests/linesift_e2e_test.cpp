@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "guessed_encodings.h"
 #include "multibyte_locales.h"
 #include "support.h"
 
@@ -382,6 +383,40 @@ TEST(LinesiftByteText, LinesWhereTheKeywordBeginsACharacterUnderEachMultibyteLoc
   }
   for (const std::string& locale : skipped)
     std::printf("skipped: localedef cannot make %s\n", locale.c_str());
+}
+
+// In a UTF-8 locale whose language has a legacy code page, a log that is not UTF-8 is read in
+// that code page: the keyword typed in UTF-8 is written in it and matched by its rule, and the
+// lines go into a pipe as they are in the file. LINESIFT_ENCODING sets the encoding outright.
+TEST(LinesiftByteText, ALogInTheLegacyCodePageOfAUtf8Locale) {
+  if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
+  if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
+  for (const guessed::Case& c : guessed::cases()) {
+    const auto env = support::locale_if_made(c.source, "UTF-8", c.source + ".UTF-8");
+    if (!env) {
+      std::printf("skipped: localedef cannot make %s.UTF-8\n", c.source.c_str());
+      continue;
+    }
+    support::Options options{.env = *env};
+    if (!c.encoding_set.empty()) options.env.push_back("LINESIFT_ENCODING=" + c.encoding_set);
+    const std::string log = support::converted(c.log, c.charset);
+    const std::string path = support::fixture("guessed-" + c.name + ".log", log);
+    const auto r = sift({c.keyword, path}, options);
+    EXPECT_EQ(r.out, support::converted(c.lines, c.charset)) << c.name;
+    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+    // Every line without it, as in the file.
+    const auto inverted = sift({c.keyword, path, "0"}, options);
+    EXPECT_EQ(inverted.out.size() + r.out.size(), log.size()) << c.name;
+  }
+}
+
+TEST(LinesiftByteText, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
+  if (support::windows_build()) GTEST_SKIP() << "the Windows build reads its ANSI code page";
+  const std::string path = support::fixture("any-encoding.log", "a\n");
+  const auto r = sift({"a", path}, {.env = {"LINESIFT_ENCODING=NO-SUCH-CODE"}});
+  EXPECT_EQ(r.err, "linesift: LINESIFT_ENCODING names no encoding known here: NO-SUCH-CODE\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.status, 2);
 }
 
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {
