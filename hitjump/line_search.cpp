@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "reader/noted_matches.h"
-#include "text/encoding_guess.h"
 #include "reader/pieces.h"
 #include "text/char_rule.h"
 #include "text/search.h"
@@ -163,7 +162,7 @@ std::int64_t search_run(KeySearch<Unit>& search, const ReadingKeys<Unit>& keys,
   if (search.readings) {
     // The run's bytes decide the file's reading once they hold a byte above 0x7F.
     const reader::ByteReading* decided =
-        reader::decide_reading(*search.readings, run.begin, run.end, !run.last);
+        reader::decide_reading(*search.readings, reader::first_high_byte(run), run.end, !run.last);
     if (decided) {
       search.in_hand = &keys.keys[decided - search.readings->readings];
       search.readings = nullptr;
@@ -230,7 +229,14 @@ void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
   const auto& keys = *static_cast<const ReadingKeys<Unit>*>(context);
   const ReadingKey<Unit>* key = decided_key(keys);
-  if (!key && keys.same_keys) key = &keys.keys[0];
+  if (!key) {
+    // Undecided: the first byte above 0x7F, which decides, is looked for here, on the bytes
+    // in this processor's cache.
+    const char* high = text::find_high_byte(bytes, bytes + size);
+    notes.high_byte_looked = true;
+    notes.high_byte = high ? static_cast<std::size_t>(high - bytes) : size;
+    if (keys.same_keys) key = &keys.keys[0];
+  }
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
   const Unit* hit = key ? find_keyword(*key, units, end) : nullptr;
@@ -239,11 +245,7 @@ void note_first_hit(const void* context, const char* bytes, std::size_t size,
     notes.noted[notes.noted_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
     notes.searched_to = static_cast<std::size_t>(hit - units + 1) * sizeof(Unit);
   } else if (!hit) {
-    const Unit* searched_end = end;
-    if (!key) {
-      const char* high = text::find_high_byte(bytes, bytes + size);
-      if (high) searched_end = units + (high - bytes) / sizeof(Unit);
-    }
+    const Unit* searched_end = key ? end : units + notes.high_byte / sizeof(Unit);
     notes.searched_to = reader::whole_match_starts(static_cast<std::size_t>(searched_end - units),
                                                    keys.longest_units) *
                         sizeof(Unit);

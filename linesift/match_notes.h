@@ -9,7 +9,6 @@
 #include "linesift/run_lines.h"
 #include "reader/noted_matches.h"
 #include "reader/read_ahead.h"
-#include "text/encoding_guess.h"
 
 namespace linesift {
 
@@ -67,13 +66,17 @@ void note_matches(const void* context, const char* bytes, std::size_t size,
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
   if (const Keyword<Unit>* key = decided_keyword(choice)) {
     note_matches_of(*key, false, units, end, notes);
-  } else if (choice.same_keys) {
-    note_matches_of(choice.keys[0], true, units, end, notes);
-  } else {
-    const char* high = text::find_high_byte(bytes, bytes + size);
-    const std::size_t ascii = high ? static_cast<std::size_t>(high - bytes) : size;
-    notes.searched_to = reader::whole_match_starts(ascii, choice.longest_units);
+    return;
   }
+  // Undecided: the first byte above 0x7F, which decides, is looked for here, on the bytes in
+  // this processor's cache, rather than by linesift.
+  const char* high = text::find_high_byte(bytes, bytes + size);
+  notes.high_byte_looked = true;
+  notes.high_byte = high ? static_cast<std::size_t>(high - bytes) : size;
+  if (choice.same_keys)
+    note_matches_of(choice.keys[0], true, units, end, notes);
+  else
+    notes.searched_to = reader::whole_match_starts(notes.high_byte, choice.longest_units);
 }
 
 }  // namespace linesift

@@ -187,7 +187,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
 template <class Unit>
 void decide_reading(Sifting<Unit>& s, const reader::PieceRun& run) {
   const reader::ByteReading* decided =
-      reader::decide_reading(*s.readings, run.begin, run.end, !run.last);
+      reader::decide_reading(*s.readings, reader::first_high_byte(run), run.end, !run.last);
   if (!decided) return;
   s.key = &s.choice.keys[decided - s.readings->readings];
   s.readings = nullptr;

@@ -1,6 +1,5 @@
 #include "reader/byte_readings.h"
 
-#include "text/encoding_guess.h"
 #include "text/utf16.h"
 
 namespace reader {
@@ -49,11 +48,10 @@ void set_up_readings(ByteReadings& readings, std::string_view keyword,
   readings.decided.store(0, std::memory_order_relaxed);
 }
 
-const ByteReading* decide_reading(ByteReadings& readings, const char* begin, const char* end,
+const ByteReading* decide_reading(ByteReadings& readings, const char* high, const char* end,
                                   bool more_follows) {
   if (const ByteReading* decided = decided_reading(readings, std::memory_order_relaxed))
     return decided;
-  const char* high = text::find_high_byte(begin, end);
   if (!high) return nullptr;
   const std::uint8_t index = text::reads_as_utf8(high, end, more_follows) ? 1 : 2;
   readings.decided.store(index, std::memory_order_release);

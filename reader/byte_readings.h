@@ -44,10 +44,10 @@ inline const ByteReading* decided_reading(const ByteReadings& readings,
   return decided == 0 ? nullptr : &readings.readings[decided - 1];
 }
 
-// Decides the reading from the file's bytes [begin, end), which hold its first byte above 0x7F
-// (if not, nothing is decided); more_follows where the data goes on after end. Returns the
-// reading decided, or nullptr.
-const ByteReading* decide_reading(ByteReadings& readings, const char* begin, const char* end,
+// Decides the reading from the file's bytes [high, end), high being its first byte above 0x7F
+// (nullptr while there is none: nothing is decided); more_follows where the data goes on after
+// end. Returns the reading decided, or nullptr.
+const ByteReading* decide_reading(ByteReadings& readings, const char* high, const char* end,
                                   bool more_follows);
 
 // Whether the keywords of every reading are the same bytes, found or not the same.

@@ -16,7 +16,7 @@ namespace reader {
 // What a block step noted on a block's own bytes, in offsets from its first byte. Of the
 // positions in [0, searched_to) only those in noted need the caller's look (ascending, at most
 // the room given); [counted_from, counted_to) holds `counted` of whatever the step counts
-// (empty when it counted nothing).
+// (empty when it counted nothing); and where it looked, its first byte above 0x7F.
 struct StepNotes {
   std::span<std::uint32_t> noted;  // room for the offsets, filled from the front
   std::size_t noted_count = 0;
@@ -24,6 +24,10 @@ struct StepNotes {
   std::size_t counted_from = 0;
   std::size_t counted_to = 0;
   std::int64_t counted = 0;
+  // Where the step looked for the first byte above 0x7F (high_byte_looked): its offset, or
+  // the block's size where there is none.
+  bool high_byte_looked = false;
+  std::size_t high_byte = 0;
 };
 
 // Run on each block's bytes by the thread that read them, while they are in its processor's

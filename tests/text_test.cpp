@@ -13,6 +13,7 @@
 #include "text/encoding_guess.h"
 #include "text/kernels.h"
 #include "text/paths.h"
+#include "text/search.h"
 #include "text/text_stream.h"
 #include "text/utf16.h"
 
@@ -327,18 +328,22 @@ TEST(Utf8, WhatReadsAsUtf8AgreesWithTheCLibrary) {
   EXPECT_TRUE(text::reads_as_utf8(katakana.data(), katakana.data() + 2, false));
 }
 
-TEST(EncodingGuess, TheFirstHighByteAtEveryPlace) {
-  for (std::size_t size = 0; size < 200; ++size) {
-    std::string ascii(size, 'a');
-    EXPECT_EQ(text::find_high_byte(ascii.data(), ascii.data() + size), nullptr) << size;
-    for (std::size_t at = 0; at < size; ++at) {
-      std::string bytes = ascii;
-      bytes[at] = '\x80';
-      if (at + 1 < size) bytes[size - 1] = '\xFF';
-      ASSERT_EQ(text::find_high_byte(bytes.data(), bytes.data() + size), bytes.data() + at)
-          << size << " " << at;
+TEST(EncodingGuess, TheFirstHighByteAtEveryPlaceWithEveryKernel) {
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t size = 0; size < 300; ++size) {
+      const std::string ascii(size, '\x7F');
+      ASSERT_EQ(text::find_high_byte(ascii.data(), ascii.data() + size, kind), nullptr) << size;
+      for (std::size_t at = 0; at < size; ++at) {
+        std::string bytes = ascii;
+        bytes[at] = at % 2 ? '\x80' : '\xFF';
+        if (at + 1 < size) bytes[size - 1] = '\x80';
+        ASSERT_EQ(text::find_high_byte(bytes.data(), bytes.data() + size, kind), bytes.data() + at)
+            << static_cast<int>(kind) << " " << size << " " << at;
+      }
     }
   }
+  const std::string text = "ok \xE3\x81\x82";
+  EXPECT_EQ(text::find_high_byte(text.data(), text.data() + text.size()), text.data() + 3);
 }
 
 TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {

@@ -70,6 +70,10 @@ void copy_run_avx2(char* out, const char* in, std::size_t size) {
   copy_run<Avx2>(out, in, size);
 }
 
+const char* find_high_avx2(const char* from, const char* to, const char*& rest) {
+  return find_high<Avx2>(from, to, rest);
+}
+
 const char16_t* find_unit16_avx2(const char16_t* from, const char16_t* to, char16_t unit,
                               const char16_t*& rest) {
   return find_unit16<Avx2>(from, to, unit, rest);
@@ -86,6 +90,6 @@ extern const Kernels avx2;
 const Kernels avx2 = {Avx2::width,           find_pairs_avx2,      count_line_feeds_avx2,
                       find_first_avx2,       find_last_avx2,       find_unit16_avx2,
                       find_last16_avx2,      drop_cr_before_lf_avx2, add_cr_before_lf_avx2,
-                      copy_run_avx2};
+                      copy_run_avx2, find_high_avx2};
 
 }  // namespace text::kernel

@@ -68,6 +68,10 @@ void copy_run_sse2(char* out, const char* in, std::size_t size) {
   copy_run<Sse2>(out, in, size);
 }
 
+const char* find_high_sse2(const char* from, const char* to, const char*& rest) {
+  return find_high<Sse2>(from, to, rest);
+}
+
 const char16_t* find_unit16_sse2(const char16_t* from, const char16_t* to, char16_t unit,
                               const char16_t*& rest) {
   return find_unit16<Sse2>(from, to, unit, rest);
@@ -84,6 +88,6 @@ extern const Kernels sse2;
 const Kernels sse2 = {Sse2::width,           find_pairs_sse2,      count_line_feeds_sse2,
                       find_first_sse2,       find_last_sse2,       find_unit16_sse2,
                       find_last16_sse2,      drop_cr_before_lf_sse2, add_cr_before_lf_sse2,
-                      copy_run_sse2};
+                      copy_run_sse2, find_high_sse2};
 
 }  // namespace text::kernel

@@ -48,6 +48,8 @@ struct Kernels {
                                   bool bare_only, bool after_cr);
   // size bytes from in to out, apart from each other, a vector at a time.
   void (*copy_run)(char* out, const char* in, std::size_t size);
+  // The first byte above 0x7F in [from, to), or nullptr, leaving a range as find_first does.
+  const char* (*find_high)(const char* from, const char* to, const char*& rest);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

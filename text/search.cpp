@@ -210,6 +210,28 @@ const char16_t* rfind_unit16_with(const kernel::Kernels* vector, const char16_t*
   return rfind_with(vector ? vector->find_last16 : nullptr, from, to, unit);
 }
 
+const char* find_high_with(const kernel::Kernels* vector, const char* from, const char* to) {
+  if (vector) {
+    const char* rest = from;
+    if (const char* hit = vector->find_high(from, to, rest)) return hit;
+    from = rest;
+  } else {
+    // Eight words at a time while none has a high bit; the byte is found in the eight that
+    // hold one.
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    for (; to - from >= 64; from += 64) {
+      std::uint64_t words[8];
+      std::memcpy(words, from, sizeof words);
+      std::uint64_t any = 0;
+      for (const std::uint64_t word : words) any |= word;
+      if (any & high_bits) break;
+    }
+  }
+  for (; from < to; ++from)
+    if (static_cast<unsigned char>(*from) >= 0x80) return from;
+  return nullptr;
+}
+
 // The fastest kernel, looked up once rather than at every search.
 const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
 
@@ -299,6 +321,14 @@ void copy_run(char* out, const char* in, std::size_t size, Kernel kind) {
 
 const char* find_unit(const char* from, const char* to, char unit, Kernel kind) {
   return find_byte_with(kernel::kernels_of(kind), from, to, unit);
+}
+
+const char* find_high_byte(const char* from, const char* to) {
+  return find_high_with(fastest, from, to);
+}
+
+const char* find_high_byte(const char* from, const char* to, Kernel kind) {
+  return find_high_with(kernel::kernels_of(kind), from, to);
 }
 
 const char* rfind_unit(const char* from, const char* to, char unit) {

@@ -80,6 +80,11 @@ void copy_run(char* out, const char* in, std::size_t size, Kernel kind);
 // With a named kernel; the portable kind is memchr.
 const char* find_unit(const char* from, const char* to, char unit, Kernel kind);
 
+// The first byte above 0x7F in [from, to), or nullptr. Before it, ASCII text reads the same
+// in UTF-8 and in every legacy code page; from it on, the bytes tell them apart.
+const char* find_high_byte(const char* from, const char* to);
+const char* find_high_byte(const char* from, const char* to, Kernel kind);
+
 // The last unit in [from, to), or nullptr.
 const char* rfind_unit(const char* from, const char* to, char unit);
 const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind);

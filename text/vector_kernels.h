@@ -123,6 +123,39 @@ const char* find_first(const char* from, const char* to, char byte, const char*&
   return mask != 0 ? from + __builtin_ctzll(mask) : nullptr;
 }
 
+// The first byte above 0x7F in [from, to), or nullptr: the vector's own high bits. As
+// find_first: four vectors at once while none has one, the bytes after the last whole vector
+// tested with the vector that ends at to; only a range shorter than a vector is left to the
+// caller, its start returned in rest.
+template <class V>
+const char* find_high(const char* from, const char* to, const char*& rest) {
+  if (static_cast<std::size_t>(to - from) < V::width) {
+    rest = from;
+    return nullptr;
+  }
+  for (; static_cast<std::size_t>(to - from) >= 4 * V::width; from += 4 * V::width) {
+    const typename V::Vec a = V::load(from);
+    const typename V::Vec b = V::load(from + V::width);
+    const typename V::Vec c = V::load(from + 2 * V::width);
+    const typename V::Vec d = V::load(from + 3 * V::width);
+    // The high bits alone: none() may test every bit.
+    if (V::mask(V::either(V::either(a, b), V::either(c, d))) == 0) continue;
+    const std::uint64_t low = V::mask(a) | V::mask(b) << V::width;
+    if (low != 0) return from + __builtin_ctzll(low);
+    const std::uint64_t high = V::mask(c) | V::mask(d) << V::width;
+    return from + 2 * V::width + __builtin_ctzll(high);
+  }
+  for (; static_cast<std::size_t>(to - from) >= V::width; from += V::width) {
+    const std::uint64_t mask = V::mask(V::load(from));
+    if (mask != 0) return from + __builtin_ctzll(mask);
+  }
+  rest = to;
+  if (from == to) return nullptr;
+  const std::size_t tested = V::width - static_cast<std::size_t>(to - from);
+  const std::uint64_t mask = V::mask(V::load(to - V::width)) >> tested;
+  return mask != 0 ? from + __builtin_ctzll(mask) : nullptr;
+}
+
 // The text-stream rule of input over [data, data + size), in place: a CR right before an LF
 // is dropped. Whole vectors are done while the byte after the vector is there to be looked
 // at; done is set to where they end, and the bytes from there on are left to the caller.
