@@ -10,6 +10,7 @@
 #include "linesift/match_notes.h"
 #include "linesift/open_line.h"
 #include "linesift/run_lines.h"
+#include "linesift/terminal_output.h"
 #include "reader/noted_matches.h"
 #include "text/search.h"
 
@@ -243,7 +244,10 @@ Outcome sift(os::File* file, std::span<const char> first, std::span<const Unit> 
 // The keyword as the system has it (wide on Windows), converted to UTF-16.
 Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options options,
                    Selection& selection, Output& output, os::Error& error) {
-  copy_bytes(output, "\xFF\xFE", 2);
+  // A terminal is given the lines in its own character set, without the byte-order mark;
+  // anything else gets the bytes as stored, behind FF FE.
+  if (!output.terminal || !convert_terminal_output_from(*output.terminal, "UTF-16LE"))
+    copy_bytes(output, "\xFF\xFE", 2);
   const std::u16string key = os::to_utf16(keyword);
   if (output.sink.is_standard_output) os::set_stdout_binary();
   // With a negative num no line is written.
