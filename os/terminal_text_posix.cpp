@@ -60,15 +60,29 @@ void put_point(char* at, char32_t point) {
 struct TextConverter {
   iconv_t decode;
   iconv_t encode;
-  std::size_t unit;          // skipped where the text holds no character
+  std::size_t unit;               // skipped where the text holds no character
   char replacement[point_bytes];  // U+FFFD, or '?' where the terminal's set has no U+FFFD
-  char carry[carry_bytes];   // the start of a character that the last call cut off
+  char carry[carry_bytes];        // the start of a character that the last call cut off
   std::size_t carried = 0;
-  char points[4096];         // decoded, waiting to be encoded
+  char points[4096];  // decoded, waiting to be encoded
   std::size_t points_used = 0;
 };
 
 namespace {
+
+// Appends one code point in the terminal's set; false where the set lacks it.
+bool encode_point(iconv_t encode, const char* point, std::string& out) {
+  char copy[point_bytes];
+  std::memcpy(copy, point, point_bytes);
+  char* in = copy;
+  std::size_t in_left = point_bytes;
+  char shown[16];
+  char* to = shown;
+  std::size_t room = sizeof shown;
+  if (::iconv(encode, &in, &in_left, &to, &room) == iconv_failed) return false;
+  out.append(shown, static_cast<std::size_t>(to - shown));
+  return true;
+}
 
 // Appends the code points of [p, p + size) in the terminal's set, the replacement in place
 // of each that the set lacks.
@@ -85,17 +99,10 @@ void encode(TextConverter& c, const char* p, std::size_t size, std::string& out)
     if (done != iconv_failed || why == E2BIG) continue;
     // glibc reports a character the set lacks with EILSEQ (rather than as an irreversible
     // conversion to something else): the code point is skipped, the replacement put.
-    in += point_bytes;
-    size -= point_bytes;
-    char replacement[point_bytes];
-    std::memcpy(replacement, c.replacement, point_bytes);
-    char* r = replacement;
-    std::size_t r_size = point_bytes;
-    char shown[16];
-    char* s = shown;
-    std::size_t s_room = sizeof shown;
-    if (::iconv(c.encode, &r, &r_size, &s, &s_room) == iconv_failed) *s++ = '?';
-    out.append(shown, static_cast<std::size_t>(s - shown));
+    const std::size_t skip = std::min(size, point_bytes);
+    in += skip;
+    size -= skip;
+    if (!encode_point(c.encode, c.replacement, out)) out += '?';
   }
 }
 
@@ -128,7 +135,7 @@ std::size_t decode(TextConverter& c, const char* p, std::size_t size, std::strin
       return size;
     } else {
       add_replacement(c, out);
-      const std::size_t skip = size < c.unit ? size : c.unit;
+      const std::size_t skip = std::min(size, c.unit);
       in += skip;
       size -= skip;
     }
@@ -189,12 +196,8 @@ TextConverter* open_terminal_converter(const char* from) {
   c->unit = unit_bytes_of(from);
   // U+FFFD where the terminal's set has it.
   put_point(c->replacement, U'\uFFFD');
-  char* r = c->replacement;
-  std::size_t r_size = point_bytes;
-  char shown[16];
-  char* s = shown;
-  std::size_t s_room = sizeof shown;
-  if (::iconv(encode, &r, &r_size, &s, &s_room) == iconv_failed) put_point(c->replacement, U'?');
+  std::string shown;
+  if (!encode_point(encode, c->replacement, shown)) put_point(c->replacement, U'?');
   ::iconv(encode, nullptr, nullptr, nullptr, nullptr);
   return c;
 }
