@@ -9,6 +9,7 @@
 
 #include "linesift/messages.h"
 #include "linesift/sift.h"
+#include "linesift/terminal_output.h"
 
 namespace linesift {
 
@@ -57,10 +58,15 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
     return exit_cannot_open;
   }
   char small[small_output_bytes];
-  Output output{out, std::span<char>(small)};
-  const Outcome outcome =
-      sift_file(file, readings, args[1], options, selection, output, error);
+  // Lines written to a terminal may be converted to its character set there.
+  TerminalOutput terminal{out};
+  const bool to_terminal = out.is_standard_output && os::stdout_is_terminal();
+  Output output{to_terminal ? terminal_sink(terminal) : out, std::span<char>(small)};
+  output.terminal = to_terminal ? &terminal : nullptr;
+  Outcome outcome = sift_file(file, readings, args[1], options, selection, output, error);
   os::close(file);
+  if (!finish_terminal_output(terminal, output.error) && outcome == Outcome::finished)
+    outcome = Outcome::write_failed;
 
   if (outcome == Outcome::read_failed) {
     write_cannot_read(err, argv[2], error);

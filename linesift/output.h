@@ -13,6 +13,8 @@
 
 namespace linesift {
 
+struct TerminalOutput;
+
 // Where the program's output or its error messages go.
 struct Sink {
   // Writes all of bytes; false, with error set, when that failed.
@@ -54,6 +56,9 @@ struct Output {
   bool cr_lf_kept = false;
   bool failed = false;
   os::Error error{};
+  // The sink is a terminal's that can convert the lines to the terminal's character set
+  // (terminal_output.h); nullptr where the bytes go out as read.
+  TerminalOutput* terminal = nullptr;
 };
 
 bool write_through(Output& output, std::string_view bytes);

@@ -10,6 +10,7 @@
 #include "linesift/match_notes.h"
 #include "linesift/open_line.h"
 #include "linesift/run_lines.h"
+#include "linesift/terminal_output.h"
 #include "reader/noted_matches.h"
 #include "text/search.h"
 
@@ -182,6 +183,13 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
   return s.output.failed ? Scan::stop : Scan::more;
 }
 
+// A terminal is given the lines of a reading that is not in its character set converted to
+// it. What was written before was ASCII, the same in both.
+void show_reading(Output& output, const reader::ByteReading& reading) {
+  if (output.terminal && !reading.codeset.empty())
+    convert_terminal_output_from(*output.terminal, reading.codeset.c_str());
+}
+
 // Where the file's reading is undecided, the run's bytes decide it once they hold a byte above
 // 0x7F: the keyword of that reading holds from the run on.
 template <class Unit>
@@ -191,6 +199,7 @@ void decide_reading(Sifting<Unit>& s, const reader::PieceRun& run) {
   if (!decided) return;
   s.key = &s.choice.keys[decided - s.readings->readings];
   s.readings = nullptr;
+  show_reading(s.output, *decided);
 }
 
 template <class Unit>
@@ -273,7 +282,10 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
 // The keyword as the system has it (wide on Windows), converted to UTF-16.
 Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options options,
                    Selection& selection, Output& output, os::Error& error) {
-  copy_bytes(output, "\xFF\xFE", 2);
+  // A terminal is given the lines in its own character set, without the byte-order mark;
+  // anything else gets the bytes as stored, behind FF FE.
+  if (!output.terminal || !convert_terminal_output_from(*output.terminal, "UTF-16LE"))
+    copy_bytes(output, "\xFF\xFE", 2);
   const std::u16string key = os::to_utf16(keyword);
   if (output.sink.is_standard_output) os::set_stdout_binary();
   // With a negative num no line is written.
@@ -314,6 +326,8 @@ Outcome sift_file(os::File* file, reader::ByteReadings& readings, os::NativeView
     return sift_utf16(file, native_keyword, options, selection, output, error);
   if (selects_nothing(selection)) return Outcome::finished;
   KeyChoice<char> choice = byte_keywords(readings);
+  if (const reader::ByteReading* decided = reader::decided_reading(readings))
+    show_reading(output, *decided);
   if (output.sink.text_stream) {
     if (output.sink.is_standard_output) os::set_stdout_binary();
     output.crlf = true;

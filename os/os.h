@@ -1,7 +1,7 @@
 // The system calls the two programs make, one backend per system (os_posix.cpp,
-// places_posix.cpp and programs_posix.cpp; the same in _win32.cpp files for Windows). Nothing
-// here searches text, and the text rules a call needs (such as the splitting of a command
-// line) come from text/; errors are returned, never kept.
+// places_posix.cpp, programs_posix.cpp and terminal_text_posix.cpp; the same in _win32.cpp
+// files for Windows). Nothing here searches text, and the text rules a call needs (such as
+// the splitting of a command line) come from text/; errors are returned, never kept.
 #pragma once
 
 #include <cstddef>
@@ -105,6 +105,26 @@ bool stdout_is_console();
 // Writes UTF-16 text to the console that standard output is, a line feed as CR LF
 // (WriteConsoleW). POSIX has no such console: false.
 bool write_console(std::u16string_view text, Error& error);
+
+// Text for a terminal (terminal_text_posix.cpp, terminal_text_win32.cpp).
+// Whether standard output is a terminal, which shows the bytes of the locale's character set
+// (POSIX isatty). Always false on Windows: its console is stdout_is_console's.
+bool stdout_is_terminal();
+// Converts text from a character set to the terminal's: the locale's (UTF-8 under the C and
+// POSIX locales, whose ASCII shows little), with the C library's iconv.
+struct TextConverter;
+// nullptr where iconv cannot convert from the character set named from (an iconv name, such
+// as "UTF-16LE" or "CP932") to the locale's; always on Windows.
+TextConverter* open_terminal_converter(const char* from);
+// Appends in, converted, to out, whose capacity is reused. A unit that begins no character of
+// from (a byte; two bytes for UTF-16), and a character that the terminal's set lacks, each
+// become U+FFFD in that set, or '?' where it has none. A character that in ends before its
+// last byte is kept for the next call, and is shown as U+FFFD when at_end says that no more
+// text comes; after at_end the converter starts afresh. Windows: in as it is.
+void convert_for_terminal(TextConverter* converter, std::string_view in, bool at_end,
+                          std::string& out);
+// Frees the converter; nullptr is none.
+void close_terminal_converter(TextConverter* converter);
 
 // How many processors this program may run on.
 unsigned usable_processors();
