@@ -1,6 +1,6 @@
 // linesift writing to a terminal (the pseudo-terminal of script(1), which shows each LF as
-// CR LF): UTF-16LE lines in the locale's character set; into a pipe or a file, the bytes as
-// read behind FF FE.
+// CR LF): UTF-16LE lines, and lines of a code page other than the locale's, in the locale's
+// character set; into a pipe or a file, the bytes as read (UTF-16LE behind FF FE).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +91,45 @@ TEST(LinesiftTerminal, Utf16LinesReadInTheLocalesCharacterSet) {
     env.push_back("LS_FILED=" + filed);
     EXPECT_EQ(on_a_terminal(log, env, " > \"$LS_FILED\"").out, "[status 0]\r\n") << c.name;
     EXPECT_EQ(support::read_file(filed), selected_bytes) << c.name;
+  }
+}
+
+// Byte text in a code page other than the locale's (read so in a Japanese UTF-8 locale, or set
+// in LINESIFT_ENCODING): shown on the terminal in the locale's character set, a byte that is
+// no character as U+FFFD; into a pipe, the bytes as read. A file in the locale's own encoding
+// goes to the terminal as it is.
+TEST(LinesiftTerminal, CodePageLinesReadInTheLocalesCharacterSet) {
+  if (support::windows_build()) GTEST_SKIP() << "Linux only: Windows reads its ANSI code page";
+  if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
+  // 起動, エラー 接続, and a lead byte (81) that the line feed cuts short.
+  const std::string sjis = "INFO \x8B\x4E\x93\xAE\nERROR \x83\x47\x83\x89\x81\x5B \x90\xDA\x91\xB1\n"
+                           "ERROR \x81\nINFO z\n";
+  const std::string selected = "ERROR \x83\x47\x83\x89\x81\x5B \x90\xDA\x91\xB1\nERROR \x81\n";
+  const std::string shown_utf8 = "ERROR \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC \xE6\x8E\xA5\xE7\xB6\x9A\r\n"
+                                 "ERROR \xEF\xBF\xBD\r\n";
+  const std::string log = support::fixture("terminal-cp932.log", sjis);
+  const std::string piped = support::temp_dir() + "/terminal-cp932-piped.out";
+  std::vector<std::string> guessed = support::made_locale("ja_JP", "UTF-8", "ja_JP.UTF-8");
+  std::vector<std::string> set = {"LC_ALL=C.UTF-8", "LINESIFT_ENCODING=CP932"};
+  const struct {
+    const char* name;
+    std::vector<std::string> env;
+    std::string shown;
+  } cases[] = {
+      {"ja_JP.UTF-8", guessed, shown_utf8},
+      {"CP932 set", set, shown_utf8},
+      {"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"),
+       "ERROR \x83\x47\x83\x89\x81\x5B \x90\xDA\x91\xB1\r\nERROR \x81\r\n"},
+  };
+  for (const auto& c : cases) {
+    const auto shown = on_a_terminal(log, c.env, "");
+    EXPECT_EQ(shown.out, c.shown + "[status 0]\r\n") << c.name;
+    fs::remove(piped);
+    std::vector<std::string> env = c.env;
+    env.push_back("LS_PIPED=" + piped);
+    EXPECT_EQ(on_a_terminal(log, env, " | cat > \"$LS_PIPED\"").out, "[status 0]\r\n") << c.name;
+    EXPECT_EQ(support::read_file(piped), selected) << c.name;
   }
 }
 
