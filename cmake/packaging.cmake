@@ -47,7 +47,7 @@ if(WIN32)
   # The Windows settings example: an .exe and its template, without a line end. The sample
   # logs, so that the README's examples run in the unpacked folder.
   install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
-  install(FILES examples/app.log examples/app-utf16.log DESTINATION examples)
+  install(FILES examples/app.log examples/app-sjis.log examples/app-utf16.log DESTINATION examples)
   # The licence and the manuals of the Windows programs as text that Notepad shows as intended
   # in any code page (plain ASCII, CR LF); the manuals are formatted by the build machine's
   # groff.
