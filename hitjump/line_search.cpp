@@ -52,31 +52,16 @@ CountedFeeds<Unit> counted_feeds_of(const reader::PieceRun& run) {
 // The keyword in one reading of the file.
 template <class Unit>
 struct ReadingKey {
-  std::span<const Unit> key;
+  std::span<const Unit> units;
   text::KeyPlan plan;
   const text::CharRule* rule;  // byte text with a character rule; else nullptr
   bool written;                // false: the reading cannot write it, and it is found nowhere
   bool fits_a_line;            // a line feed only as the last unit
 };
 
-// The keyword in each reading of the file (reader::ByteReadings; one for UTF-16), and which
-// one holds: the context of the block step, which runs on another thread.
+// The keyword in each reading of the file: the block step's context.
 template <class Unit>
-struct ReadingKeys {
-  ReadingKey<Unit> keys[2];
-  std::size_t count = 1;
-  const reader::ByteReadings* readings = nullptr;  // nullptr: keys[0] holds from the start
-  bool same_keys = true;          // every reading's keyword is the same bytes
-  std::size_t longest_units = 0;  // of the longest keyword
-};
-
-// The keyword of the reading decided, or nullptr while the file has not decided one.
-template <class Unit>
-const ReadingKey<Unit>* decided_key(const ReadingKeys<Unit>& keys) {
-  if (!keys.readings) return &keys.keys[0];
-  const reader::ByteReading* decided = reader::decided_reading(*keys.readings);
-  return decided ? &keys.keys[decided - keys.readings->readings] : nullptr;
-}
+using ReadingKeys = reader::ReadingKeys<ReadingKey<Unit>>;
 
 template <class Unit>
 const Unit* find_keyword(const ReadingKey<Unit>& key, const Unit* from, const Unit* to) {
@@ -171,7 +156,7 @@ std::int64_t search_run(KeySearch<Unit>& search, const ReadingKeys<Unit>& keys,
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* end = begin + (run.end - run.begin) / sizeof(Unit);
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  const std::size_t key_units = search.in_hand->key.size();
+  const std::size_t key_units = search.in_hand->units.size();
   const std::size_t keep = key_units - 1;
   if (const std::int64_t line = search_held(search, begin, std::min(keep, size))) return line;
   Unit* joined = search.joined.data();
@@ -228,7 +213,7 @@ template <class Unit>
 void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
   const auto& keys = *static_cast<const ReadingKeys<Unit>*>(context);
-  const ReadingKey<Unit>* key = decided_key(keys);
+  const ReadingKey<Unit>* key = reader::decided_key(keys);
   if (!key) {
     // Undecided: the first byte above 0x7F, which decides, is looked for here, on the bytes
     // in this processor's cache.
@@ -274,17 +259,15 @@ LineSearch search_file(os::File* file, std::span<const char> first, ReadingKeys<
   const std::span<const char> ahead = reader::sample_ahead(file, sample);
   for (std::size_t i = 0; i < keys.count; ++i) {
     ReadingKey<Unit>& key = keys.keys[i];
-    key.plan = text::plan_key(key.key, ahead);
-    key.fits_a_line = fits_a_line(key.key);
-    keys.longest_units = std::max(keys.longest_units, key.key.size());
+    key.plan = text::plan_key(key.units, ahead);
+    key.fits_a_line = fits_a_line(key.units);
+    keys.longest_units = std::max(keys.longest_units, key.units.size());
   }
-  const ReadingKey<Unit>* decided = decided_key(keys);
-  const ReadingKey<Unit>* longest = &keys.keys[0];
-  for (std::size_t i = 1; i < keys.count; ++i)
-    if (keys.keys[i].key.size() > longest->key.size()) longest = &keys.keys[i];
+  const ReadingKey<Unit>* decided = reader::decided_key(keys);
   // An empty keyword is in every reading's first line.
   const bool empty = keys.longest_units == 0;
-  KeySearch<Unit> search{decided ? decided : longest, decided ? nullptr : readings,
+  KeySearch<Unit> search{decided ? decided : reader::longest_key(keys),
+                         decided ? nullptr : readings,
                          std::vector<Unit>(empty ? 0 : 2 * (keys.longest_units - 1)), 0,
                          text_start};
   const reader::BlockStep step =

@@ -64,7 +64,7 @@ void note_matches(const void* context, const char* bytes, std::size_t size,
   if (choice.longest_units == 0) return;
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
-  if (const Keyword<Unit>* key = decided_keyword(choice)) {
+  if (const Keyword<Unit>* key = reader::decided_key(choice)) {
     note_matches_of(*key, false, units, end, notes);
     return;
   }

@@ -33,7 +33,7 @@ enum class Scan { more, stop };
 template <class Unit>
 struct Sifting {
   const Keyword<Unit>* key;  // the keyword of the file's reading, or while it is undecided the
-                             // longest (undecided_keyword)
+                             // longest (reader::longest_key)
   const KeyChoice<Unit>& choice;
   reader::ByteReadings* readings;  // byte text whose reading the file decides; else nullptr
   Selection& selection;
@@ -264,8 +264,8 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
   grow_output(output);
   OpenLine<Unit> open;
   open.window.reserve(2 * choice.longest_units);  // the window and the units joined to it
-  const Keyword<Unit>* decided = decided_keyword(choice);
-  Sifting<Unit> s{decided ? decided : undecided_keyword(choice), choice,
+  const Keyword<Unit>* decided = reader::decided_key(choice);
+  Sifting<Unit> s{decided ? decided : reader::longest_key(choice), choice,
                   decided ? nullptr : readings, selection, output, input, open};
   sift_runs(s);
   reader::close_reader(input);

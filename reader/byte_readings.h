@@ -53,4 +53,34 @@ const ByteReading* decide_reading(ByteReadings& readings, const char* high, cons
 // Whether the keywords of every reading are the same bytes, found or not the same.
 bool same_keys(const ByteReadings& readings);
 
+// A program's form of the keyword in each reading (Key: with its units and the plan of its
+// search), and which one holds: the context of the block step, which runs on another thread.
+template <class Key>
+struct ReadingKeys {
+  Key keys[2];
+  std::size_t count = 1;
+  const ByteReadings* readings = nullptr;  // nullptr: keys[0] holds from the start (UTF-16)
+  bool same_keys = true;                   // every reading's keyword is the same bytes
+  std::size_t longest_units = 0;           // of the longest keyword
+};
+
+// The keyword of the reading decided, or nullptr while the file has not decided one.
+template <class Key>
+const Key* decided_key(const ReadingKeys<Key>& keys) {
+  if (!keys.readings) return &keys.keys[0];
+  const ByteReading* decided = decided_reading(*keys.readings);
+  return decided ? &keys.keys[decided - keys.readings->readings] : nullptr;
+}
+
+// The keyword searched while the file has not decided its reading: the longest, so that the
+// last units kept of a line or a run serve any of them. The text so far is ASCII, where every
+// reading finds the same and every position begins a character.
+template <class Key>
+const Key* longest_key(const ReadingKeys<Key>& keys) {
+  const Key* longest = &keys.keys[0];
+  for (std::size_t i = 1; i < keys.count; ++i)
+    if (keys.keys[i].units.size() > longest->units.size()) longest = &keys.keys[i];
+  return longest;
+}
+
 }  // namespace reader

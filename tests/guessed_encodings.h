@@ -3,8 +3,12 @@
 // holds it and the lines that hold it. Both programs are run on the same cases.
 #pragma once
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support.h"
 
 namespace guessed {
 
@@ -38,6 +42,19 @@ inline std::vector<Case> cases() {
       {"big5", "zh_TW", "", "CP950", "一\n發生錯誤\n正常\n", "錯誤", 2, "發生錯誤\n"},
       {"uhc", "ko_KR", "", "CP949", "일\n오류 발생\n정상\n", "오류", 2, "오류 발생\n"},
   };
+}
+
+// The environment a case runs in: its UTF-8 locale, made with localedef, and
+// LINESIFT_ENCODING where it sets one; none (and a line saying so) where the locale cannot be
+// made here.
+inline std::optional<std::vector<std::string>> environment_of(const Case& c) {
+  auto env = support::locale_if_made(c.source, "UTF-8", c.source + ".UTF-8");
+  if (!env) {
+    std::printf("skipped: localedef cannot make %s.UTF-8\n", c.source.c_str());
+    return std::nullopt;
+  }
+  if (!c.encoding_set.empty()) env->push_back("LINESIFT_ENCODING=" + c.encoding_set);
+  return env;
 }
 
 }  // namespace guessed

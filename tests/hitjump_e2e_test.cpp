@@ -461,13 +461,9 @@ TEST(HitjumpSearch, ALogInTheLegacyCodePageOfAUtf8Locale) {
   if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
   if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
   for (const guessed::Case& c : guessed::cases()) {
-    const auto env = support::locale_if_made(c.source, "UTF-8", c.source + ".UTF-8");
-    if (!env) {
-      std::printf("skipped: localedef cannot make %s.UTF-8\n", c.source.c_str());
-      continue;
-    }
-    support::Options options{.env = *env};
-    if (!c.encoding_set.empty()) options.env.push_back("LINESIFT_ENCODING=" + c.encoding_set);
+    const auto env = guessed::environment_of(c);
+    if (!env) continue;
+    const support::Options options{.env = *env};
     const std::string path =
         support::fixture("guessed-" + c.name + ".log", support::converted(c.log, c.charset));
     const Install in = install("guessed-" + c.name, nullptr);

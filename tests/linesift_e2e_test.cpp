@@ -35,16 +35,6 @@ support::Result sift(const std::vector<std::string>& args, const support::Option
   return support::run(support::linesift_path(), args, options);
 }
 
-// UTF-16LE bytes of text given as code units.
-std::string utf16(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
-  }
-  return bytes;
-}
-
 struct Case {
   const char* name;
   std::string file;
@@ -392,13 +382,9 @@ TEST(LinesiftByteText, ALogInTheLegacyCodePageOfAUtf8Locale) {
   if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
   if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
   for (const guessed::Case& c : guessed::cases()) {
-    const auto env = support::locale_if_made(c.source, "UTF-8", c.source + ".UTF-8");
-    if (!env) {
-      std::printf("skipped: localedef cannot make %s.UTF-8\n", c.source.c_str());
-      continue;
-    }
-    support::Options options{.env = *env};
-    if (!c.encoding_set.empty()) options.env.push_back("LINESIFT_ENCODING=" + c.encoding_set);
+    const auto env = guessed::environment_of(c);
+    if (!env) continue;
+    const support::Options options{.env = *env};
     const std::string log = support::converted(c.log, c.charset);
     const std::string path = support::fixture("guessed-" + c.name + ".log", log);
     const auto r = sift({c.keyword, path}, options);
@@ -439,45 +425,45 @@ TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {
 }
 
 TEST(LinesiftUtf16, LinesComeOutByteForByteBehindFFFE) {
-  const std::string crlf = utf16(u"a x\r\nb\r\nx c\r\n");
+  const std::string crlf = support::utf16(u"a x\r\nb\r\nx c\r\n");
   expect_cases({
       {"bom-only", bom, {}, "x", bom, 0},
       {"bom-only-1", bom, {"1"}, "x", bom, 1},
-      {"crlf", bom + crlf, {}, "x", bom + utf16(u"a x\r\nx c\r\n"), 0},
-      {"crlf-second", bom + crlf, {"2"}, "x", bom + utf16(u"x c\r\n"), 0},
-      {"crlf-inverted", bom + crlf, {"0"}, "x", bom + utf16(u"b\r\n"), 0},
+      {"crlf", bom + crlf, {}, "x", bom + support::utf16(u"a x\r\nx c\r\n"), 0},
+      {"crlf-second", bom + crlf, {"2"}, "x", bom + support::utf16(u"x c\r\n"), 0},
+      {"crlf-inverted", bom + crlf, {"0"}, "x", bom + support::utf16(u"b\r\n"), 0},
       {"negative", bom + crlf, {"-3"}, "x", bom, 1},
       // Half a unit is never a line feed: U+4E0A is 0A 4E, U+0A41 is 41 0A.
       {"lf-halves",
-       bom + utf16(u"\u4E0A\u0A41x\ny\n"),
+       bom + support::utf16(u"\u4E0A\u0A41x\ny\n"),
        {"1"},
        "x",
-       bom + utf16(u"\u4E0A\u0A41x\n"),
+       bom + support::utf16(u"\u4E0A\u0A41x\n"),
        0},
       {"ff1a-0a0d",
-       bom + utf16(u"\uFF1A\u0A0D\nx\n"),
+       bom + support::utf16(u"\uFF1A\u0A0D\nx\n"),
        {"0"},
        "x",
-       bom + utf16(u"\uFF1A\u0A0D\n"),
+       bom + support::utf16(u"\uFF1A\u0A0D\n"),
        0},
       // A line that begins with U+FEFF loses the mark, as two files joined end to end.
-      {"joined", bom + utf16(u"a\n\uFEFFbx\n"), {}, "b", bom + utf16(u"bx\n"), 0},
+      {"joined", bom + support::utf16(u"a\n\uFEFFbx\n"), {}, "b", bom + support::utf16(u"bx\n"), 0},
       // An odd last byte is a unit with high byte 0, and is written that way.
-      {"odd-length", bom + utf16(u"ab") + "x", {}, "x", bom + utf16(u"abx"), 0},
-      {"odd-lf", bom + utf16(u"ab") + "\n", {}, "a", bom + utf16(u"ab\n"), 0},
+      {"odd-length", bom + support::utf16(u"ab") + "x", {}, "x", bom + support::utf16(u"abx"), 0},
+      {"odd-lf", bom + support::utf16(u"ab") + "\n", {}, "a", bom + support::utf16(u"ab\n"), 0},
       // A zero unit is text: searched, and written with its line.
       {"zero-unit",
-       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\nq\n"),
+       bom + support::utf16(u"ab") + std::string(2, '\0') + support::utf16(u"x\nq\n"),
        {},
        "x",
-       bom + utf16(u"ab") + std::string(2, '\0') + utf16(u"x\n"),
+       bom + support::utf16(u"ab") + std::string(2, '\0') + support::utf16(u"x\n"),
        0},
       // The empty keyword selects the lines whose text is not empty: all but a U+FEFF alone.
       {"empty-keyword",
-       bom + utf16(u"a\n") + std::string(2, '\0') + utf16(u"\nb\n\uFEFF"),
+       bom + support::utf16(u"a\n") + std::string(2, '\0') + support::utf16(u"\nb\n\uFEFF"),
        {},
        "",
-       bom + utf16(u"a\n") + std::string(2, '\0') + utf16(u"\nb\n"),
+       bom + support::utf16(u"a\n") + std::string(2, '\0') + support::utf16(u"\nb\n"),
        0},
       // Bytes 41 00 stand at an odd offset only (units 4130 3000): no match.
       {"odd-offset", bom + std::string("\x30\x41\x00\x30\n\x00", 6), {"1"}, "A", bom, 1},
@@ -488,26 +474,26 @@ TEST(LinesiftUtf16, LongLinesAreWrittenWhole) {
   const std::u16string a2047(2047, u'a');
   const std::u16string long_line = a2047 + u"b\uFEFF" + std::u16string(5000, u'c') + u"\n";
   expect_cases({
-      {"across-2047", bom + utf16(long_line + u"d\n"), {}, "ab", bom + utf16(long_line), 0},
-      {"inverted", bom + utf16(long_line + u"d\n"), {"0"}, "d", bom + utf16(long_line), 0},
-      {"lf-after-2047", bom + utf16(a2047 + u"\nz\n"), {"2"}, "", bom + utf16(u"z\n"), 0},
+      {"across-2047", bom + support::utf16(long_line + u"d\n"), {}, "ab", bom + support::utf16(long_line), 0},
+      {"inverted", bom + support::utf16(long_line + u"d\n"), {"0"}, "d", bom + support::utf16(long_line), 0},
+      {"lf-after-2047", bom + support::utf16(a2047 + u"\nz\n"), {"2"}, "", bom + support::utf16(u"z\n"), 0},
   });
 }
 
 TEST(LinesiftUtf16, KeywordsConvertFromTheLocale) {
-  const std::string log = bom + utf16(u"info \u958B\u59CB\r\n\u30A8\u30E9\u30FC \u767A\u751F\r\n");
+  const std::string log = bom + support::utf16(u"info \u958B\u59CB\r\n\u30A8\u30E9\u30FC \u767A\u751F\r\n");
   const std::string path = support::fixture("ja-utf16.log", log);
   const auto r =
       sift({"\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC", path}, {native_env({"LC_ALL=C.UTF-8"})});
-  EXPECT_EQ(r.out, bom + utf16(u"\u30A8\u30E9\u30FC \u767A\u751F\r\n"));
+  EXPECT_EQ(r.out, bom + support::utf16(u"\u30A8\u30E9\u30FC \u767A\u751F\r\n"));
   EXPECT_EQ(r.status, 0);
 
   // A keyword far beyond 255 units converts whole and still matches.
   const std::u16string long_line(3000, u'k');
   const std::string long_path =
-      support::fixture("long-keyword.log", bom + utf16(u"x\n" + long_line + u"\n"));
+      support::fixture("long-keyword.log", bom + support::utf16(u"x\n" + long_line + u"\n"));
   const auto l = sift({std::string(1000, 'k'), long_path, "1"});
-  EXPECT_EQ(l.out, bom + utf16(long_line + u"\n"));
+  EXPECT_EQ(l.out, bom + support::utf16(long_line + u"\n"));
   EXPECT_EQ(l.status, 0);
 }
 
@@ -515,14 +501,14 @@ TEST(LinesiftUtf16, KeywordsOutsideTheCodePage) {
   // Hangul and an emoji are outside code page 932: on Windows only the wide argument holds
   // them, and it is searched unit for unit.
   const std::string log =
-      bom + utf16(u"info\r\n\uD55C\uAD6D\uC5B4 ok\r\nx \U0001F600\r\n\uD55C\r\n");
+      bom + support::utf16(u"info\r\n\uD55C\uAD6D\uC5B4 ok\r\nx \U0001F600\r\n\uD55C\r\n");
   const std::string path = support::fixture("hangul-utf16.log", log);
   const support::Options utf8{native_env({"LC_ALL=C.UTF-8"})};
   auto r = sift({"\xED\x95\x9C\xEA\xB5\xAD", path}, utf8);  // 한국
-  EXPECT_EQ(r.out, bom + utf16(u"\uD55C\uAD6D\uC5B4 ok\r\n"));
+  EXPECT_EQ(r.out, bom + support::utf16(u"\uD55C\uAD6D\uC5B4 ok\r\n"));
   EXPECT_EQ(r.status, 0);
   r = sift({"\xF0\x9F\x98\x80", path}, utf8);  // 😀
-  EXPECT_EQ(r.out, bom + utf16(u"x \U0001F600\r\n"));
+  EXPECT_EQ(r.out, bom + support::utf16(u"x \U0001F600\r\n"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -544,9 +530,9 @@ TEST(LinesiftWesternLocale, AnAccentedKeywordInByteTextAndInUtf16) {
   EXPECT_EQ(r.out, text("caf\xE9 ok\r\n"));
   EXPECT_EQ(r.status, 0);
   const std::string wide =
-      support::fixture("western-utf16.log", bom + utf16(u"cafe\r\ncaf\u00E9 ok\r\n"));
+      support::fixture("western-utf16.log", bom + support::utf16(u"cafe\r\ncaf\u00E9 ok\r\n"));
   r = sift({keyword, wide}, options);
-  EXPECT_EQ(r.out, bom + utf16(u"caf\u00E9 ok\r\n"));
+  EXPECT_EQ(r.out, bom + support::utf16(u"caf\u00E9 ok\r\n"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -570,14 +556,14 @@ TEST(LinesiftStreams, NonSeekableInputAndEarlyStopOnAFifo) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const pid_t reader = support::start(support::linesift_path(), {"x", fifo}, {});
   const int wfd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-  const std::string wide = utf16(u"a\nx\n");
+  const std::string wide = support::utf16(u"a\nx\n");
   ASSERT_EQ(write(wfd, "\xFF", 1), 1);
   usleep(50000);
   ASSERT_EQ(write(wfd, "\xFE", 1), 1);
   ASSERT_EQ(write(wfd, wide.data(), wide.size()), static_cast<ssize_t>(wide.size()));
   close(wfd);
   const auto w = support::finish(reader, 10000);
-  EXPECT_EQ(w.out, bom + utf16(u"x\n"));
+  EXPECT_EQ(w.out, bom + support::utf16(u"x\n"));
   EXPECT_EQ(w.status, 0);
 }
 
@@ -857,7 +843,7 @@ std::string model_bytes(std::string file, const std::string& key, const std::str
 
 std::string model_utf16(const std::u16string& units, const std::u16string& key,
                         const std::string& num) {
-  return utf16(model_select(units, key, num));
+  return support::utf16(model_select(units, key, num));
 }
 
 TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
@@ -890,7 +876,7 @@ TEST(LinesiftModel, RandomFilesOverBlockAndPieceBoundaries) {
       for (std::size_t i = 0; i < len; ++i) units += alphabet16[rng() % 7];
       units += u'\n';
     }
-    const std::string path = support::fixture("model16.log", bom + utf16(units));
+    const std::string path = support::fixture("model16.log", bom + support::utf16(units));
     for (const char* key : {"k", "ka", ""}) {
       const std::u16string key16(key, key + std::string_view(key).size());
       for (const std::string num : {"", "0", "7"}) {
@@ -946,7 +932,7 @@ TEST(LinesiftModel, FilesReadAheadAcrossBlockEdges) {
   }
   units.resize(5 * block / 2);
   units.replace((edge(2) - 2) / 2 - 1500, 3000, std::u16string(3000, u'k'));
-  const std::string path = support::fixture("ahead16.log", bom + utf16(units));
+  const std::string path = support::fixture("ahead16.log", bom + support::utf16(units));
   for (const char* key : {"k", "ka"}) {
     const std::u16string key16(key, key + std::string_view(key).size());
     for (const std::string num : {"", "0"}) {
@@ -999,7 +985,7 @@ TEST(LinesiftFaults, EveryAddressSpaceLimitThatCanReadTheFileDoes) {
   std::string log;
   for (int i = 0; log.size() < (5u << 20); ++i) log += "entry " + std::to_string(i) + "\n";
   const std::string path = support::fixture("limits.log", log);
-  const std::string wide_path = support::fixture("limits16.log", bom + utf16(u"entry\n"));
+  const std::string wide_path = support::fixture("limits16.log", bom + support::utf16(u"entry\n"));
   for (const char* stack : {"unlimited", "64"}) {
     int first_whole = 0;
     for (int limit = 2400; limit <= 4200; limit += 20) {
@@ -1025,7 +1011,7 @@ TEST(LinesiftFaults, EveryAddressSpaceLimitThatCanReadTheFileDoes) {
     const auto r = support::run("bash", {"-c", std::string("ulimit -s ") + stack +
                                                    "; ulimit -v 3000; exec \"$0\" entry \"$1\"",
                                          support::linesift_path(), wide_path});
-    EXPECT_EQ(r.out, bom + utf16(u"entry\n")) << stack;
+    EXPECT_EQ(r.out, bom + support::utf16(u"entry\n")) << stack;
   }
 }
 

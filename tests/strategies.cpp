@@ -239,12 +239,14 @@ std::int64_t run_find_line(const std::string& file, const std::string& keyword,
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::CharRule& rule) {
+                           std::size_t block_bytes, const text::CharRule& rule,
+                           const os::FileEncoding& encoding) {
   Source source;
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule, {});
+  const model::Answer answer =
+      run_linesift_with(source.path, keyword, num, options, rule, encoding);
   close_source(source);
   return answer;
 }

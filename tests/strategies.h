@@ -68,7 +68,8 @@ struct Growth {
 
 model::Answer run_linesift(const Growth& growth, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
-                           std::size_t block_bytes, const text::CharRule& rule = {});
+                           std::size_t block_bytes, const text::CharRule& rule = {},
+                           const os::FileEncoding& encoding = {});
 std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
                            const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes);

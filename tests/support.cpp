@@ -97,6 +97,15 @@ std::optional<std::vector<std::string>> locale_if_made(const std::string& source
   }
 }
 
+std::string utf16(std::u16string_view units) {
+  std::string bytes;
+  for (const char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
 std::string converted(const std::string& utf8, const std::string& charset) {
   const iconv_t cd = iconv_open(charset.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no converter to " + charset);

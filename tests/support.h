@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace support {
@@ -44,6 +45,8 @@ std::vector<std::string> made_locale(const std::string& source, const std::strin
 std::optional<std::vector<std::string>> locale_if_made(const std::string& source,
                                                        const std::string& charmap,
                                                        const std::string& name = "");
+// UTF-16LE bytes of text given as code units.
+std::string utf16(std::u16string_view units);
 // UTF-8 text in another character set, as iconv converts it.
 std::string converted(const std::string& utf8, const std::string& charset);
 std::string read_file(const std::string& path);

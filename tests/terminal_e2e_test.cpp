@@ -13,26 +13,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// UTF-16LE bytes of text given as code units.
-std::string utf16(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
-  }
-  return bytes;
-}
-
 // A lone high surrogate in the middle of a line, and one that the file ends with.
-const std::string lone_high = utf16(u"\xD83D");
-const std::string log_bytes = "\xFF\xFE" + utf16(u"INFO \u8D77\u52D5\n") +
-                              utf16(u"ERROR \u63A5\u7D9A \u2460\n") +
-                              utf16(u"ERROR \U0001F600 x\n") + utf16(u"ERROR ") + lone_high +
-                              utf16(u" y\n") + utf16(u"INFO z\n") + utf16(u"ERROR end") + lone_high;
+const std::string lone_high = support::utf16(u"\xD83D");
+const std::string log_bytes = "\xFF\xFE" + support::utf16(u"INFO \u8D77\u52D5\n") +
+                              support::utf16(u"ERROR \u63A5\u7D9A \u2460\n") +
+                              support::utf16(u"ERROR \U0001F600 x\n") + support::utf16(u"ERROR ") + lone_high +
+                              support::utf16(u" y\n") + support::utf16(u"INFO z\n") + support::utf16(u"ERROR end") + lone_high;
 // The lines selected by "ERROR", as read.
-const std::string selected_bytes = "\xFF\xFE" + utf16(u"ERROR \u63A5\u7D9A \u2460\n") +
-                                   utf16(u"ERROR \U0001F600 x\n") + utf16(u"ERROR ") + lone_high +
-                                   utf16(u" y\n") + utf16(u"ERROR end") + lone_high;
+const std::string selected_bytes = "\xFF\xFE" + support::utf16(u"ERROR \u63A5\u7D9A \u2460\n") +
+                                   support::utf16(u"ERROR \U0001F600 x\n") + support::utf16(u"ERROR ") + lone_high +
+                                   support::utf16(u" y\n") + support::utf16(u"ERROR end") + lone_high;
 
 // linesift "ERROR" on the log in script(1)'s terminal, its standard output redirected as
 // redirect says (nothing for the terminal), then the status it ended with on the terminal.

@@ -26,16 +26,6 @@ namespace {
 // U+FFFD in UTF-8.
 const std::string fffd = "\xEF\xBF\xBD";
 
-// UTF-16LE bytes of text given as code units.
-std::string utf16(std::u16string_view units) {
-  std::string bytes;
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
-  }
-  return bytes;
-}
-
 // in converted in the calls that pieces cut it into, the last one at the end of the text.
 std::string converted(const char* from, const std::vector<std::string_view>& pieces) {
   os::TextConverter* c = os::open_terminal_converter(from);
@@ -66,15 +56,15 @@ const std::vector<ConversionCase> utf8_cases = {
      "b\x81 c",
      "a" + fffd + "b" + fffd + " c"},
     {"cp932-cut-at-end", "CP932", "a\x83\x41\x83", "a\xE3\x82\xA2" + fffd},
-    {"utf16", "UTF-16LE", utf16(u"a\u30A2\u6F22 \U0001F600\r\n"),
+    {"utf16", "UTF-16LE", support::utf16(u"a\u30A2\u6F22 \U0001F600\r\n"),
      "a\xE3\x82\xA2\xE6\xBC\xA2 \xF0\x9F\x98\x80\r\n"},
     // A surrogate without its pair is one U+FFFD; the unit after it is text.
-    {"utf16-lone-high", "UTF-16LE", utf16(u"a") + std::string("\x00\xD8", 2) + utf16(u"b\n"),
+    {"utf16-lone-high", "UTF-16LE", support::utf16(u"a") + std::string("\x00\xD8", 2) + support::utf16(u"b\n"),
      "a" + fffd + "b\n"},
-    {"utf16-lone-low", "UTF-16LE", utf16(u"a") + std::string("\x00\xDC", 2) + utf16(u"b\n"),
+    {"utf16-lone-low", "UTF-16LE", support::utf16(u"a") + std::string("\x00\xDC", 2) + support::utf16(u"b\n"),
      "a" + fffd + "b\n"},
-    {"utf16-high-at-end", "UTF-16LE", utf16(u"ab") + "\x3D\xD8", "ab" + fffd},
-    {"utf16-odd-byte-at-end", "UTF-16LE", utf16(u"ab") + "x", "ab" + fffd},
+    {"utf16-high-at-end", "UTF-16LE", support::utf16(u"ab") + "\x3D\xD8", "ab" + fffd},
+    {"utf16-odd-byte-at-end", "UTF-16LE", support::utf16(u"ab") + "x", "ab" + fffd},
 };
 
 TEST(TerminalText, ConvertsToUtf8UnderTheCLocale) {
@@ -102,7 +92,7 @@ TEST(TerminalText, TextLongerThanTheConvertersBuffers) {
     units += i % 7 == 0 ? u'\xDC00' : u'\u30A2';
     want += i % 7 == 0 ? fffd : "\xE3\x82\xA2";
   }
-  const std::string in = utf16(units) + std::string("\x00\xD8", 2);
+  const std::string in = support::utf16(units) + std::string("\x00\xD8", 2);
   want += fffd;
   EXPECT_EQ(converted("UTF-16LE", {in}), want);
   EXPECT_EQ(converted("UTF-16LE",
@@ -114,8 +104,8 @@ TEST(TerminalText, AfterTheEndTheConverterStartsAfresh) {
   os::TextConverter* c = os::open_terminal_converter("UTF-16LE");
   ASSERT_NE(c, nullptr);
   std::string out;
-  os::convert_for_terminal(c, utf16(u"a") + std::string(1, '\0'), true, out);
-  os::convert_for_terminal(c, utf16(u"b"), true, out);
+  os::convert_for_terminal(c, support::utf16(u"a") + std::string(1, '\0'), true, out);
+  os::convert_for_terminal(c, support::utf16(u"b"), true, out);
   os::close_terminal_converter(c);
   EXPECT_EQ(out, "a" + fffd + "b");
 }
@@ -148,10 +138,10 @@ TEST(TerminalText, UnderALegacyLocaleInItsSetWithQuestionMarks) {
   if (!env) GTEST_SKIP() << "localedef cannot make ja_JP.SJIS here";
   // Shift_JIS has no U+FFFD, no ① and no emoji: each is '?'.
   const std::vector<ConversionCase> cases = {
-      {"utf16", "UTF-16LE", utf16(u"a\u30A2\u6F22 \U0001F600 \u2460"), "a\x83\x41\x8A\xBF ? ?"},
-      {"utf16-lone-high", "UTF-16LE", utf16(u"a") + std::string("\x00\xD8", 2) + utf16(u"b"),
+      {"utf16", "UTF-16LE", support::utf16(u"a\u30A2\u6F22 \U0001F600 \u2460"), "a\x83\x41\x8A\xBF ? ?"},
+      {"utf16-lone-high", "UTF-16LE", support::utf16(u"a") + std::string("\x00\xD8", 2) + support::utf16(u"b"),
        "a?b"},
-      {"utf16-cut-at-end", "UTF-16LE", utf16(u"\u30A2") + "x", "\x83\x41?"},
+      {"utf16-cut-at-end", "UTF-16LE", support::utf16(u"\u30A2") + "x", "\x83\x41?"},
       {"cp932", "CP932", "\x83\x41\x87\x40\x80z", "\x83\x41??z"},
       {"utf8", "UTF-8", "\xE3\x82\xA2\xEF\xBF\xBD\xFF", "\x83\x41??"},
   };
@@ -208,7 +198,7 @@ TEST(TerminalOutput, BytesGoThroughUntilACharacterSetIsSet) {
   ASSERT_TRUE(sink.write(sink.context, "ab\x83", error));
   ASSERT_TRUE(convert_terminal_output_from(terminal, "UTF-16LE"));
   // The cut character, its first byte in one write and its second in the next.
-  ASSERT_TRUE(sink.write(sink.context, utf16(u"c\u30A2") + "\x3D", error));
+  ASSERT_TRUE(sink.write(sink.context, support::utf16(u"c\u30A2") + "\x3D", error));
   ASSERT_TRUE(sink.write(sink.context, std::string("\xD8", 1), error));
   ASSERT_TRUE(finish_terminal_output(terminal, error));
   EXPECT_EQ(kept.bytes,
@@ -238,7 +228,7 @@ TEST(TerminalOutput, AFailedWriteIsReportedAndNothingIsWrittenAfterIt) {
   ASSERT_TRUE(convert_terminal_output_from(terminal, "UTF-16LE"));
   kept.fail = true;
   os::Error error;
-  EXPECT_FALSE(sink.write(sink.context, utf16(u"a") + "\x3D", error));
+  EXPECT_FALSE(sink.write(sink.context, support::utf16(u"a") + "\x3D", error));
   EXPECT_EQ(error.code, 5u);
   kept.fail = false;
   os::Error finish_error;
