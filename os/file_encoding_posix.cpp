@@ -37,25 +37,6 @@ bool converts(const char* to, const char* from) {
   return true;
 }
 
-}  // namespace
-
-FileEncoding file_encoding() {
-  FileEncoding encoding{locale_codeset(), {}, false, {}};
-  const char* set = std::getenv(encoding_variable);
-  if (set && *set) {
-    encoding.set = set;
-    encoding.set_unknown = !converts(set, encoding.locale.c_str()) ||
-                           !converts(encoding.locale.c_str(), set);
-    return encoding;
-  }
-  const char* name = std::setlocale(LC_CTYPE, nullptr);
-  if (name && utf8_codeset(nl_langinfo(CODESET)))
-    encoding.legacy = text::legacy_codeset_of_language(name);
-  return encoding;
-}
-
-namespace {
-
 // text from the codeset from to the codeset to, in out: false where a sequence is no
 // character of from, is cut short, or has no character of its own in to (glibc counts one
 // converted to a stand-in as irreversible).
@@ -85,7 +66,37 @@ bool convert_all(const char* from, const char* to, std::string_view text, std::s
   return exact;
 }
 
+// Whether codeset is one of byte text: ASCII, line feeds included, as it is (not UTF-16, not
+// EBCDIC), and no shifts between character sets (not ISO-2022-JP), so that a line ends at a
+// line feed and a keyword's bytes stand in the text as they are.
+bool byte_text_codeset(const char* codeset) {
+  std::string converted;
+  const std::string ascii = "\t\n\r !09AZaz~";
+  if (!convert_all("UTF-8", codeset, ascii, converted) || converted != ascii) return false;
+  // A character outside ASCII, if the codeset has one of the first few tried.
+  for (const char* other : {"\u3042", "\u4E00", "\uAC00", "\u00E9"})
+    if (convert_all("UTF-8", codeset, other, converted))
+      return converted.find('\x1B') == std::string::npos;
+  return true;
+}
+
 }  // namespace
+
+FileEncoding file_encoding() {
+  FileEncoding encoding{locale_codeset(), {}, false, {}};
+  const char* set = std::getenv(encoding_variable);
+  if (set && *set) {
+    encoding.set = set;
+    encoding.set_unknown = !converts(set, encoding.locale.c_str()) ||
+                           !converts(encoding.locale.c_str(), set) || !byte_text_codeset(set);
+    return encoding;
+  }
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  if (name && utf8_codeset(nl_langinfo(CODESET)))
+    encoding.legacy = text::legacy_codeset_of_language(name);
+  return encoding;
+}
+
 
 Conversion convert_from_locale(std::string_view text, const char* to, std::string& out) {
   const std::string from = locale_codeset();

@@ -398,11 +398,15 @@ TEST(LinesiftByteText, ALogInTheLegacyCodePageOfAUtf8Locale) {
 
 TEST(LinesiftByteText, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
   if (support::windows_build()) GTEST_SKIP() << "the Windows build reads its ANSI code page";
+  // UTF-16 and ISO-2022-JP are known to iconv, but are no byte text: ASCII is not as it is
+  // there, or comes between shifts.
   const std::string path = support::fixture("any-encoding.log", "a\n");
-  const auto r = sift({"a", path}, {.env = {"LINESIFT_ENCODING=NO-SUCH-CODE"}});
-  EXPECT_EQ(r.err, "linesift: LINESIFT_ENCODING names no encoding known here: NO-SUCH-CODE\n");
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.status, 2);
+  for (const std::string name : {"NO-SUCH-CODE", "UTF-16", "ISO-2022-JP"}) {
+    const auto r = sift({"a", path}, {.env = {"LINESIFT_ENCODING=" + name}});
+    EXPECT_EQ(r.err, "linesift: LINESIFT_ENCODING names no encoding known here: " + name + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {
