@@ -91,9 +91,13 @@ FileEncoding file_encoding() {
                            !converts(encoding.locale.c_str(), set) || !byte_text_codeset(set);
     return encoding;
   }
+  // A C library without the code page's converter (its modules left out) reads the locale's
+  // own encoding alone, as where no code page is guessed.
   const char* name = std::setlocale(LC_CTYPE, nullptr);
-  if (name && utf8_codeset(nl_langinfo(CODESET)))
-    encoding.legacy = text::legacy_codeset_of_language(name);
+  if (name && utf8_codeset(nl_langinfo(CODESET))) {
+    const std::string legacy(text::legacy_codeset_of_language(name));
+    if (!legacy.empty() && converts(legacy.c_str(), "UTF-8")) encoding.legacy = legacy;
+  }
   return encoding;
 }
 

@@ -327,8 +327,9 @@ TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
                {"code page 1252", {"LC_ALL=en_US.UTF-8"}, false}};
   } else {
     locales = {{"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), true},
-               // A file that is not UTF-8 is read in code page 932 in a Japanese UTF-8 locale.
-               {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), true},
+               // A file that is not UTF-8 is read in code page 932 in a Japanese UTF-8 locale,
+               // where the C library converts to it (not that which qemu-user runs).
+               {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), !support::under_qemu()},
                {"C", {"LC_ALL=C"}, false}};
     // The C library that qemu-user runs has no converter for Shift_JIS, and no such locale
     // loads there; WINDOWS-31J stands for code page 932 all the same.

@@ -325,6 +325,9 @@ std::vector<GuessCase> guess_cases() {
 }
 
 TEST(ReadStrategies, GuessedEncodingAgreesWithTheModel) {
+  std::string probe;
+  if (os::convert_from_locale("a", "CP932", probe) != os::Conversion::exact)
+    GTEST_SKIP() << "the C library converts to no code page 932 here";
   const os::FileEncoding guess{"UTF-8", "", false, "CP932"};
   const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::vector<GuessKeyword> keywords = {

@@ -67,12 +67,25 @@ const std::vector<ConversionCase> utf8_cases = {
     {"utf16-odd-byte-at-end", "UTF-16LE", support::utf16(u"ab") + "x", "ab" + fffd},
 };
 
+// Whether the C library converts from the character set here: a C library without its
+// converter modules (as qemu-user runs for another processor) has UTF-16 alone.
+bool converts_here(const char* from) {
+  os::TextConverter* c = os::open_terminal_converter(from);
+  os::close_terminal_converter(c);
+  if (!c) std::printf("skipped: no converter from %s here\n", from);
+  return c != nullptr;
+}
+
 TEST(TerminalText, ConvertsToUtf8UnderTheCLocale) {
-  for (const ConversionCase& c : utf8_cases) EXPECT_EQ(converted(c.from, {c.in}), c.out) << c.name;
+  for (const ConversionCase& c : utf8_cases) {
+    if (!converts_here(c.from)) continue;
+    EXPECT_EQ(converted(c.from, {c.in}), c.out) << c.name;
+  }
 }
 
 TEST(TerminalText, TextCutAtEveryByteConvertsAsAWhole) {
   for (const ConversionCase& c : utf8_cases) {
+    if (!converts_here(c.from)) continue;
     const std::string_view in = c.in;
     for (std::size_t cut = 0; cut <= in.size(); ++cut)
       EXPECT_EQ(converted(c.from, {in.substr(0, cut), in.substr(cut)}), c.out)
