@@ -99,6 +99,7 @@ TEST(TerminalText, TextCutAtEveryByteConvertsAsAWhole) {
 }
 
 TEST(TerminalText, TextLongerThanTheConvertersBuffers) {
+  if (!converts_here("UTF-16LE")) GTEST_SKIP() << "no converter from UTF-16LE here";
   std::u16string units;
   std::string want;
   for (int i = 0; i < 5000; ++i) {
@@ -114,6 +115,7 @@ TEST(TerminalText, TextLongerThanTheConvertersBuffers) {
 }
 
 TEST(TerminalText, AfterTheEndTheConverterStartsAfresh) {
+  if (!converts_here("UTF-16LE")) GTEST_SKIP() << "no converter from UTF-16LE here";
   os::TextConverter* c = os::open_terminal_converter("UTF-16LE");
   ASSERT_NE(c, nullptr);
   std::string out;
@@ -203,6 +205,7 @@ bool keep(void* context, std::string_view bytes, os::Error& error) {
 }
 
 TEST(TerminalOutput, BytesGoThroughUntilACharacterSetIsSet) {
+  if (!converts_here("UTF-16LE")) GTEST_SKIP() << "no converter from UTF-16LE here";
   Kept kept;
   linesift::TerminalOutput terminal{{keep, &kept, true}};
   const linesift::Sink sink = terminal_sink(terminal);
@@ -235,6 +238,7 @@ TEST(TerminalOutput, WithoutACharacterSetTheEndWritesNothing) {
 }
 
 TEST(TerminalOutput, AFailedWriteIsReportedAndNothingIsWrittenAfterIt) {
+  if (!converts_here("UTF-16LE")) GTEST_SKIP() << "no converter from UTF-16LE here";
   Kept kept;
   linesift::TerminalOutput terminal{{keep, &kept, true}};
   const linesift::Sink sink = terminal_sink(terminal);
@@ -251,6 +255,7 @@ TEST(TerminalOutput, AFailedWriteIsReportedAndNothingIsWrittenAfterIt) {
 }
 
 TEST(TerminalOutput, AFailedWriteAtTheEndIsReported) {
+  if (!converts_here("UTF-16LE")) GTEST_SKIP() << "no converter from UTF-16LE here";
   Kept kept;
   linesift::TerminalOutput terminal{{keep, &kept, true}};
   const linesift::Sink sink = terminal_sink(terminal);

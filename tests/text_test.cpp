@@ -304,6 +304,9 @@ bool iconv_reads_utf8(const std::string& bytes) {
 }
 
 TEST(Utf8, WhatReadsAsUtf8AgreesWithTheCLibrary) {
+  const iconv_t probe = iconv_open("UTF-32LE", "UTF-8");
+  if (probe == reinterpret_cast<iconv_t>(-1)) GTEST_SKIP() << "the C library has no iconv here";
+  iconv_close(probe);
   const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
                                  0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
                                  0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
