@@ -42,6 +42,7 @@ support::Result on_a_terminal(const std::string& log, const std::vector<std::str
 TEST(LinesiftTerminal, Utf16LinesReadInTheLocalesCharacterSet) {
   if (support::windows_build()) GTEST_SKIP() << "Linux only: a Windows console takes wide text";
   if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
+  if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user has no converters";
   const std::string log = support::fixture("terminal-utf16.log", log_bytes);
   const std::string piped = support::temp_dir() + "/terminal-piped.out";
   const std::string filed = support::temp_dir() + "/terminal-filed.out";
@@ -57,8 +58,7 @@ TEST(LinesiftTerminal, Utf16LinesReadInTheLocalesCharacterSet) {
        "ERROR \xF0\x9F\x98\x80 x\r\n"
        "ERROR \xEF\xBF\xBD y\r\n"
        "ERROR end\xEF\xBF\xBD"},
-      // Shift_JIS has neither U+2460, nor the emoji, nor U+FFFD: each is '?'. (Not run under
-      // qemu-user, whose C library has no Shift_JIS.)
+      // Shift_JIS has neither U+2460, nor the emoji, nor U+FFFD: each is '?'.
       {"ja_JP.SJIS", support::made_locale("ja_JP", "SHIFT_JIS", "ja_JP.SJIS"),
        "ERROR " + support::converted("\u63A5\u7D9A", "SHIFT_JIS") +
            " ?\r\n"
@@ -67,7 +67,6 @@ TEST(LinesiftTerminal, Utf16LinesReadInTheLocalesCharacterSet) {
            "ERROR end?"},
   };
   for (const auto& c : cases) {
-    if (support::under_qemu() && std::string(c.name) != "C.UTF-8") continue;
     const auto shown = on_a_terminal(log, c.locale, "");
     EXPECT_EQ(shown.out, c.shown + "[status 0]\r\n") << c.name;
     EXPECT_EQ(shown.out.find("\xFF\xFE"), std::string::npos) << c.name;
