@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "os/iconv_text_posix.h"
 #include "os/os.h"
 #include "text/encoding_guess.h"
 
@@ -44,26 +45,9 @@ bool convert_all(const char* from, const char* to, std::string_view text, std::s
   out.clear();
   const iconv_t convert = ::iconv_open(to, from);
   if (convert == reinterpret_cast<iconv_t>(-1)) return false;
-  char* in = const_cast<char*>(text.data());
-  std::size_t in_left = text.size();
-  bool exact = true;
-  char room[256];
-  for (;;) {
-    char* at = room;
-    std::size_t room_left = sizeof room;
-    const std::size_t done = in_left > 0 ? ::iconv(convert, &in, &in_left, &at, &room_left)
-                                         : ::iconv(convert, nullptr, nullptr, &at, &room_left);
-    const int why = errno;
-    out.append(room, static_cast<std::size_t>(at - room));
-    if (done == static_cast<std::size_t>(-1) && why == E2BIG) continue;
-    if (done == static_cast<std::size_t>(-1) || done > 0) {
-      exact = false;
-      break;
-    }
-    if (in_left == 0 && at == room) break;
-  }
+  const IconvOutcome outcome = convert_text(convert, text, out, '\0');
   ::iconv_close(convert);
-  return exact;
+  return outcome.whole && outcome.reversible;
 }
 
 // Whether codeset is one of byte text: ASCII, line feeds included, as it is (not UTF-16, not

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <cwchar>
 
+#include "os/iconv_text_posix.h"
 #include "os/os.h"
 #include "text/utf16.h"
 
@@ -327,34 +328,14 @@ std::string to_code_page(NativeView text) {
 namespace {
 
 // bytes from the character set from to the locale's, a character the locale's set lacks
-// becoming a look-alike or '?' (glibc's //TRANSLIT), and a unit of bytes that is no
-// character of from becoming '?'. The bytes as they are when no conversion is possible.
-std::string to_locale(const char* from, std::string_view bytes, std::size_t unit) {
+// becoming a look-alike or '?' (glibc's //TRANSLIT), and a byte that begins no character of
+// from becoming '?'. The bytes as they are when no conversion is possible.
+std::string to_locale(const char* from, std::string_view bytes) {
   const std::string to = std::string(nl_langinfo(CODESET)) + "//TRANSLIT";
   const iconv_t convert = ::iconv_open(to.c_str(), from);
   if (convert == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
   std::string out;
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t in_left = bytes.size();
-  char room[256];
-  for (;;) {
-    char* at = room;
-    std::size_t room_left = sizeof room;
-    const std::size_t done = in_left > 0 ? ::iconv(convert, &in, &in_left, &at, &room_left)
-                                         : ::iconv(convert, nullptr, nullptr, &at, &room_left);
-    const int why = errno;
-    out.append(room, static_cast<std::size_t>(at - room));
-    if (done != static_cast<std::size_t>(-1)) {
-      if (in_left == 0 && at == room) break;
-      continue;
-    }
-    if (why == E2BIG) continue;
-    // No character here (EILSEQ), or one cut short at the end (EINVAL).
-    out += '?';
-    const std::size_t skip = in_left < unit ? in_left : unit;
-    in += skip;
-    in_left -= skip;
-  }
+  convert_text(convert, bytes, out, '?');
   ::iconv_close(convert);
   return out;
 }
@@ -363,7 +344,7 @@ std::string to_locale(const char* from, std::string_view bytes, std::size_t unit
 
 NativeString from_utf8(std::string_view utf8) {
   if (is_utf8_locale() || is_c_locale()) return NativeString(utf8);
-  return to_locale("UTF-8", utf8, 1);
+  return to_locale("UTF-8", utf8);
 }
 
 NativeString from_utf16(std::u16string_view units) {
