@@ -146,7 +146,7 @@ std::optional<std::vector<std::string>> plain_command_words(std::string_view pat
       ++i;
     }
   }
-  std::vector<std::string> words = text::split_command_line(marked, lead);
+  std::vector<std::string> words = text::split_command_line(marked, text::double_byte_rule(lead));
   for (std::string& word : words) {
     std::string filled;
     for (const char c : word) {
@@ -212,7 +212,8 @@ void check_expand(fuzz::Input in) {
     const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
     const auto want_words = plain_command_words(pattern, path, number, lead);
     if (!want_words) continue;
-    const std::vector<std::string> words = text::command_words(pattern, path, line, lead);
+    const std::vector<std::string> words =
+        text::command_words(pattern, path, line, text::double_byte_rule(lead));
     if (words == *want_words) continue;
     print_inputs();
     for (const std::string& word : *want_words) fuzz::print_field("expected word", word);
@@ -236,12 +237,13 @@ void check_split(fuzz::Input in) {
   const std::string_view line = in.rest();
   for (const unsigned cp : code_pages) {
     const text::LeadBytes lead = text::lead_bytes_of_code_page(cp);
-    const std::vector<std::string> words = text::split_command_line(line, lead);
+    const text::CharRule rule = text::double_byte_rule(lead);
+    const std::vector<std::string> words = text::split_command_line(line, rule);
     bool carried = true;
     for (const std::string& word : words) carried = carried && !ends_in_lone_lead(word, lead);
     if (!carried) continue;
     const std::string joined = model::join_command_line(words, lead);
-    if (text::split_command_line(joined, lead) == words) continue;
+    if (text::split_command_line(joined, rule) == words) continue;
     fuzz::print_field("line", line);
     fuzz::print_field("joined", joined);
     for (const std::string& word : words) fuzz::print_field("word", word);

@@ -61,7 +61,7 @@ Started start_command(const Command& command, Error& error) {
   // Split first, filled in second: no byte of the path is read as a blank, a quote or a
   // backslash.
   const std::vector<std::string> words =
-      text::command_words(command.pattern, command.path, command.line, system_lead_bytes());
+      text::command_words(command.pattern, command.path, command.line, system_char_rule());
   if (words.empty()) {
     error = {ENOENT};
     return Started::failed;

@@ -93,7 +93,7 @@ TEST(TextStream, WrittenTextHasACrInFrontOfEveryLfWithEveryKernel) {
 }
 
 TEST(CommandLine, SplitsByTheWindowsRules) {
-  const text::LeadBytes none{};
+  const text::CharRule none{};
   const struct {
     std::string line;
     std::vector<std::string> words;
@@ -112,25 +112,27 @@ TEST(CommandLine, ASecondByteIsNeverABackslashOrAQuote) {
   // "dソ" ends in 0x5C in code page 932; so do 表 and 能.
   const std::string so = "d\x83\x5C";
   for (const unsigned code_page : {932u, 936u, 949u, 950u, 1361u}) {
-    const text::LeadBytes lead = text::lead_bytes_of_code_page(code_page);
-    EXPECT_EQ(text::split_command_line("rec \"" + so + "\" 1\n", lead),
+    const text::CharRule rule = text::rule_of_code_page(code_page);
+    EXPECT_EQ(text::split_command_line("rec \"" + so + "\" 1\n", rule),
               (std::vector<std::string>{"rec", so, "1"}))
         << code_page;
-    EXPECT_EQ(text::split_command_line(so + " x", lead), (std::vector<std::string>{so, "x"}));
+    EXPECT_EQ(text::split_command_line(so + " x", rule), (std::vector<std::string>{so, "x"}));
   }
   // Without lead bytes 0x5C is a backslash, and escapes the quote.
-  EXPECT_EQ(text::split_command_line("\"d\x83\\\" 1", text::LeadBytes{}),
+  EXPECT_EQ(text::split_command_line("\"d\x83\\\" 1", text::CharRule{}),
             (std::vector<std::string>{"d\x83\" 1"}));
 }
 
 TEST(CommandLine, WordsJoinBackToALineThatSplitsIntoThem) {
   const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
   const std::vector<std::string> words = {"a b", "", "c\\", "\\\"", "\x83\x5C\"", "\x95\\\\"};
-  EXPECT_EQ(text::split_command_line(model::join_command_line(words, cp932), cp932), words);
+  EXPECT_EQ(text::split_command_line(model::join_command_line(words, cp932),
+                                     text::double_byte_rule(cp932)),
+            words);
 }
 
 TEST(CommandLine, TheTemplateIsSplitBeforeThePathIsFilledIn) {
-  const text::LeadBytes none{};
+  const text::CharRule none{};
   using Words = std::vector<std::string>;
   // The path is part of one word whatever it holds; the template's quotes keep their meaning.
   EXPECT_EQ(text::command_words("rec \"%s\" +%d", "x\" \"+!touch pwned", 1, none),
@@ -157,7 +159,7 @@ TEST(CommandLine, TheTemplateIsSplitBeforeThePathIsFilledIn) {
 }
 
 TEST(CommandLine, ALeadByteBeforeAPlaceholderStandsAlone) {
-  const text::LeadBytes cp932 = text::lead_bytes_of_code_page(932);
+  const text::CharRule cp932 = text::rule_of_code_page(932);
   // 0x83 is a lead byte: before "%s" it is a character of its own and the path is filled in,
   // as expand fills it in for the echo.
   EXPECT_EQ(text::command_words("rec \x83%s", "\"p", 1, cp932),
@@ -168,6 +170,21 @@ TEST(CommandLine, ALeadByteBeforeAPlaceholderStandsAlone) {
   // A second byte 0x5C is no backslash before the quote.
   EXPECT_EQ(text::command_words("rec \"\x83\x5C\" %s", "p", 1, cp932),
             (std::vector<std::string>{"rec", "\x83\x5C", "p"}));
+}
+
+TEST(CommandLine, AThreeByteEucJpCharacterIsOneCharacter) {
+  const text::CharRule euc_jp = text::rule_of_codeset("EUC-JP");
+  using Words = std::vector<std::string>;
+  // 8F B0 A1 is one character: the quote after it closes the word (read in pairs, its third
+  // byte would take the quote as its second).
+  EXPECT_EQ(text::command_words("rec \"\x8F\xB0\xA1\" %s", "p", 1, euc_jp),
+            (Words{"rec", "\x8F\xB0\xA1", "p"}));
+  EXPECT_EQ(text::split_command_line("\"a b\x8F\xB0\xA1\" c", euc_jp),
+            (Words{"a b\x8F\xB0\xA1", "c"}));
+  // A character ends before a placeholder inside it.
+  EXPECT_EQ(text::command_words("rec \x8F\xB0%s", "\"p", 1, euc_jp), (Words{"rec", "\x8F\xB0\"p"}));
+  // \x37: the line number 7.
+  EXPECT_EQ(text::command_words("rec \x8F%d x", "p", 7, euc_jp), (Words{"rec", "\x8F\x37", "x"}));
 }
 
 TEST(CommandLine, APathThatLooksLikeAnOptionGetsADotSlash) {

@@ -65,17 +65,29 @@ struct Fill {
 
 // The length of the placeholder that starts at i, as expand reads it ("%s", "%d" or "%%"), or
 // 0. expand reads the template from its start, one byte or placeholder at a time; the splitter
-// below reaches the same positions, since a lead byte never takes a '%' that starts a
-// placeholder as its second byte, and no other byte it reads in pairs or runs is a '%'.
+// below reaches the same positions, since a character never takes a '%' that starts a
+// placeholder as one of its later bytes, and no other byte it reads in runs is a '%'.
 std::size_t placeholder_at(std::string_view line, std::size_t i) {
   if (i + 1 >= line.size() || line[i] != '%') return 0;
   const char conversion = line[i + 1];
   return conversion == 's' || conversion == 'd' || conversion == '%' ? 2 : 0;
 }
 
+// The length of the character that starts at i under rule, ended before a placeholder that
+// stands inside it when the placeholders are filled in (a lead byte right before one stands
+// alone).
+std::size_t char_length_before_fill(std::string_view line, std::size_t i, const CharRule& rule,
+                                    const Fill* fill) {
+  const std::size_t length = char_length(line, i, rule);
+  if (fill)
+    for (std::size_t j = i + 1; j < i + length; ++j)
+      if (placeholder_at(line, j)) return j - i;
+  return length;
+}
+
 // Splits line by the rules of split_command_line; with fill, each placeholder is replaced by
 // its value in the word where it stands, and its bytes are not read by the rules.
-std::vector<std::string> split(std::string_view line, const LeadBytes& lead, const Fill* fill) {
+std::vector<std::string> split(std::string_view line, const CharRule& rule, const Fill* fill) {
   std::vector<std::string> args;
   std::size_t i = 0;
   for (;;) {
@@ -92,11 +104,11 @@ std::vector<std::string> split(std::string_view line, const LeadBytes& lead, con
         i += 2;
         continue;
       }
-      // A double-byte character stands for itself; a lead byte before a placeholder stands
-      // alone.
-      if (char_length(line, i, lead) == 2 && !(fill && placeholder_at(line, i + 1))) {
-        arg.append(line.substr(i, 2));
-        i += 2;
+      // A character of more than one byte stands for itself.
+      const std::size_t length = char_length_before_fill(line, i, rule, fill);
+      if (length > 1) {
+        arg.append(line.substr(i, length));
+        i += length;
         continue;
       }
       std::size_t slashes = 0;
@@ -123,14 +135,14 @@ std::vector<std::string> split(std::string_view line, const LeadBytes& lead, con
 
 }  // namespace
 
-std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead) {
-  return split(line, lead, nullptr);
+std::vector<std::string> split_command_line(std::string_view line, const CharRule& rule) {
+  return split(line, rule, nullptr);
 }
 
 std::vector<std::string> command_words(std::string_view pattern, std::string_view path,
-                                       std::int64_t line, const LeadBytes& lead) {
+                                       std::int64_t line, const CharRule& rule) {
   const Fill fill{path, std::to_string(line)};
-  return split(pattern, lead, &fill);
+  return split(pattern, rule, &fill);
 }
 
 std::string command_path(std::string_view path) {

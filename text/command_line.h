@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/lead_bytes.h"
+#include "text/char_rule.h"
 
 namespace text {
 
@@ -36,19 +36,21 @@ std::optional<std::basic_string_view<Char>> expand(std::basic_string_view<Char> 
 // Splits a command line by the Windows rules: blanks (space, tab, CR, LF) separate arguments,
 // double quotes group, 2n backslashes before a quote give n backslashes and a grouping
 // quote, 2n+1 give n backslashes and a literal quote, "" inside quotes gives a literal quote.
-// The second byte of a double-byte character is never a backslash or a quote.
-std::vector<std::string> split_command_line(std::string_view line, const LeadBytes& lead);
+// No byte after the first of a character of more than one byte under rule (the second of a
+// double-byte character, the second and third of an EUC-JP 8F one) is a backslash or a quote.
+std::vector<std::string> split_command_line(std::string_view line, const CharRule& rule);
 
 // The template split into words by the rules of split_command_line first, then filled in
 // within each word: "%s", "%d" and "%%", found where expand finds them, become the path, the
 // line number and a '%' inside the word where they stand, and no byte of the path or the
 // number is read by the splitting rules. So the path is part of exactly one word, whatever
-// bytes it holds, and the template's quotes and backslashes keep their meaning. A lead byte
-// right before one of them is a character of its own. When the path holds no blank, quote or
-// backslash, the words are those that expand's command splits into (unless a lone lead byte
-// stands right before a placeholder or at the path's end, which no whole character does).
+// bytes it holds, and the template's quotes and backslashes keep their meaning. A character
+// ends before one of them: a lead byte right before one is a character of its own. When the path
+// holds no blank, quote or backslash, the words are those that expand's command splits into (unless
+// a lone lead byte stands right before a placeholder or at the path's end, which no whole character
+// does).
 std::vector<std::string> command_words(std::string_view pattern, std::string_view path,
-                                       std::int64_t line, const LeadBytes& lead);
+                                       std::int64_t line, const CharRule& rule);
 
 // The path as it is filled into words that a program reads as its arguments: one that begins
 // with '-' or '+' gets "./" in front, so that no program takes it for an option or, as vi
