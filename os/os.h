@@ -144,9 +144,6 @@ const char* translated(const char* message);
 // codeset it does not name, the double-byte rule of the bytes the C library calls an
 // incomplete character on their own. Windows: the lead bytes of the ANSI code page.
 text::CharRule system_char_rule();
-// The bytes that begin a character of more than one byte in the system's text (the lead
-// bytes of the ANSI code page on Windows).
-text::LeadBytes system_lead_bytes();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
 // in the system's code page). POSIX: argv itself. Windows: the wide command line split by

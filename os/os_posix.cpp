@@ -309,10 +309,6 @@ text::CharRule system_char_rule() {
   return text::checks_characters(rule) ? rule : text::double_byte_rule(probe_lead_bytes());
 }
 
-text::LeadBytes system_lead_bytes() {
-  return system_char_rule().lead;
-}
-
 std::vector<NativeString> arguments(int argc, char** argv) {
   return std::vector<NativeString>(argv, argv + argc);
 }

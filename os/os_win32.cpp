@@ -261,7 +261,10 @@ const char* translated(const char* message) {
   return message;
 }
 
-text::LeadBytes system_lead_bytes() {
+namespace {
+
+// The bytes that begin a character of more than one byte in the ANSI code page.
+text::LeadBytes ansi_lead_bytes() {
   const UINT code_page = GetACP();
   if (text::is_double_byte_code_page(code_page)) return text::lead_bytes_of_code_page(code_page);
   text::LeadBytes lead{};
@@ -272,8 +275,10 @@ text::LeadBytes system_lead_bytes() {
   return lead;
 }
 
+}  // namespace
+
 text::CharRule system_char_rule() {
-  return text::double_byte_rule(system_lead_bytes());
+  return text::double_byte_rule(ansi_lead_bytes());
 }
 
 namespace {

@@ -15,7 +15,7 @@ NativeString executable_path() {
 }
 
 text::LeadBytes path_lead_bytes() {
-  return system_lead_bytes();
+  return system_char_rule().lead;
 }
 
 NativeString user_config_dir() {
