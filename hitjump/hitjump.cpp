@@ -21,8 +21,8 @@ namespace {
 
 constexpr unsigned pause_ms = 500;
 
-// --help: the usage line, what hitjump does, where it looks for its settings here, and the
-// editor it starts without them.
+// --help: the usage line, what hitjump does, where it looks for its settings here, the
+// editor it starts without them, and the encoding it reads a file in.
 int help(const SettingsPlaces& places) {
   std::string text =
       "[usage] hitjump path#keyword\n"
@@ -37,6 +37,11 @@ int help(const SettingsPlaces& places) {
         "Where there is none and standard input and output are a terminal, hitjump starts\n"
         "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
         "EDITOR +LINE PATH in the terminal, and waits for it.\n";
+  if (os::encodings_chosen)
+    text +=
+        "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names;\n"
+        "else, in a Japanese, Korean or Chinese UTF-8 locale, in UTF-8 or the language's code\n"
+        "page, as its bytes decide; else in the locale's. The keyword is converted to it.\n";
   os::Error error;
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }

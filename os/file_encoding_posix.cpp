@@ -17,6 +17,7 @@
 namespace os {
 
 const char* const encoding_variable = "LINESIFT_ENCODING";
+const bool encodings_chosen = true;
 
 namespace {
 

@@ -5,6 +5,7 @@
 namespace os {
 
 const char* const encoding_variable = "LINESIFT_ENCODING";
+const bool encodings_chosen = false;
 
 FileEncoding file_encoding() {
   return {};

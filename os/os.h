@@ -181,6 +181,9 @@ struct FileEncoding {
 FileEncoding file_encoding();
 // The environment variable that sets the encoding of byte text.
 extern const char* const encoding_variable;
+// Whether the encoding of byte text is chosen per file and by encoding_variable (POSIX), or
+// is always the system's (Windows).
+extern const bool encodings_chosen;
 
 enum class Conversion {
   exact,           // every character converted
