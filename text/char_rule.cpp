@@ -32,12 +32,6 @@ LeadBytes leads_of(CharForm form) {
   return lead;
 }
 
-// A byte that is never inside a character, so that a character begins right after it.
-bool only_begins(CharForm form, unsigned char b) {
-  if (form == CharForm::gb18030) return b <= 0x2F || b == 0x7F;
-  return b < 0x80;
-}
-
 bool is_digit(unsigned char b) {
   return b >= 0x30 && b <= 0x39;
 }
@@ -63,7 +57,7 @@ CharCarry multibyte_carry(const char* begin, const char* at, const CharRule& rul
                           CharCarry before_begin) {
   const CharForm form = rule.form;
   const char* p = at;
-  while (p > begin && !only_begins(form, static_cast<unsigned char>(p[-1]))) --p;
+  while (p > begin && !ends_character(rule, static_cast<unsigned char>(p[-1]))) --p;
   if (p == begin) {
     // The walk reached begin: the character begun before it goes on.
     if (before_begin == carry_undecided) {

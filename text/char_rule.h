@@ -49,6 +49,20 @@ inline bool checks_characters(const CharRule& rule) {
   return rule.form != CharForm::single;
 }
 
+// Whether a character always begins right after byte b: b is no lead byte of a double-byte
+// code page, or a byte that is only ever a character of its own (00-7F in EUC, 00-2F and 7F
+// in GB18030, whose four-byte characters hold digits).
+inline bool ends_character(const CharRule& rule, unsigned char b) {
+  switch (rule.form) {
+    case CharForm::double_byte:
+      return !rule.lead.lead[b];
+    case CharForm::gb18030:
+      return b <= 0x2F || b == 0x7F;
+    default:
+      return b < 0x80;
+  }
+}
+
 // The rules that are not double-byte, from the last byte that can only begin a character.
 CharCarry multibyte_carry(const char* begin, const char* at, const CharRule& rule,
                           CharCarry before_begin);
@@ -60,6 +74,10 @@ CharCarry multibyte_carry(const char* begin, const char* at, const CharRule& rul
 // before at, as at_char_start does.
 inline CharCarry carry_at(const char* begin, const char* at, const CharRule& rule,
                           CharCarry before_begin) {
+  if (rule.form == CharForm::single) return 0;
+  // Most matches follow a byte that ends every character it is in (a blank, a bracket): at
+  // begins one, and nothing further back is looked at.
+  if (at > begin && ends_character(rule, static_cast<unsigned char>(at[-1]))) return 0;
   switch (rule.form) {
     case CharForm::single:
       return 0;
