@@ -302,16 +302,11 @@ LineSearch find_line(os::File* file, reader::ByteReadings& readings,
     keys.keys[0] = {std::span<const char16_t>(wide_keyword), {}, nullptr, true, true};
     return search_file<char16_t>(file, {}, keys, nullptr, wide_options);
   }
-  ReadingKeys<char> keys;
-  keys.count = readings.count;
-  keys.readings = &readings;
-  keys.same_keys = reader::same_keys(readings);
-  for (std::size_t i = 0; i < readings.count; ++i) {
-    const reader::ByteReading& reading = readings.readings[i];
-    const bool checked = !reading.key.empty() && text::checks_characters(reading.rule);
-    keys.keys[i] = {std::span<const char>(reading.key), {}, checked ? &reading.rule : nullptr,
-                    reading.key_written, true};
-  }
+  ReadingKeys<char> keys = reader::keys_of_readings<ReadingKey<char>>(
+      readings, [](const reader::ByteReading& reading, const text::CharRule* rule) {
+        return ReadingKey<char>{std::span<const char>(reading.key), {}, rule, reading.key_written,
+                                true};
+      });
   // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
   // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is never
   // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every

@@ -300,18 +300,10 @@ Outcome sift_utf16(os::File* file, os::NativeView keyword, reader::Options optio
 
 // The keyword of each reading of byte text, and the character rule it is matched by.
 KeyChoice<char> byte_keywords(const reader::ByteReadings& readings) {
-  KeyChoice<char> choice;
-  choice.count = readings.count;
-  choice.readings = &readings;
-  choice.same_keys = reader::same_keys(readings);
-  for (std::size_t i = 0; i < readings.count; ++i) {
-    const reader::ByteReading& reading = readings.readings[i];
-    // An empty keyword begins every line: it needs no character check.
-    const bool checked = !reading.key.empty() && text::checks_characters(reading.rule);
-    choice.keys[i] = {std::span<const char>(reading.key), {}, checked ? &reading.rule : nullptr,
-                      reading.key_written};
-  }
-  return choice;
+  return reader::keys_of_readings<Keyword<char>>(
+      readings, [](const reader::ByteReading& reading, const text::CharRule* rule) {
+        return Keyword<char>{std::span<const char>(reading.key), {}, rule, reading.key_written};
+      });
 }
 
 }  // namespace

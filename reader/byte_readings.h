@@ -53,6 +53,12 @@ const ByteReading* decide_reading(ByteReadings& readings, const char* high, cons
 // Whether the keywords of every reading are the same bytes, found or not the same.
 bool same_keys(const ByteReadings& readings);
 
+// The rule a match of the reading's keyword is checked by: nullptr where every match begins a
+// character (single bytes or UTF-8; an empty keyword, which begins every line).
+inline const text::CharRule* rule_to_check(const ByteReading& reading) {
+  return !reading.key.empty() && text::checks_characters(reading.rule) ? &reading.rule : nullptr;
+}
+
 // A program's form of the keyword in each reading (Key: with its units and the plan of its
 // search), and which one holds: the context of the block step, which runs on another thread.
 template <class Key>
@@ -63,6 +69,18 @@ struct ReadingKeys {
   bool same_keys = true;                   // every reading's keyword is the same bytes
   std::size_t longest_units = 0;           // of the longest keyword
 };
+
+// The keywords of the file's readings, each made by key_of(reading, rule_to_check(reading)).
+template <class Key, class KeyOf>
+ReadingKeys<Key> keys_of_readings(const ByteReadings& readings, KeyOf key_of) {
+  ReadingKeys<Key> keys;
+  keys.count = readings.count;
+  keys.readings = &readings;
+  keys.same_keys = same_keys(readings);
+  for (std::size_t i = 0; i < readings.count; ++i)
+    keys.keys[i] = key_of(readings.readings[i], rule_to_check(readings.readings[i]));
+  return keys;
+}
 
 // The keyword of the reading decided, or nullptr while the file has not decided one.
 template <class Key>
