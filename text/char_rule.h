@@ -78,14 +78,9 @@ inline CharCarry carry_at(const char* begin, const char* at, const CharRule& rul
   // Most matches follow a byte that ends every character it is in (a blank, a bracket): at
   // begins one, and nothing further back is looked at.
   if (at > begin && ends_character(rule, static_cast<unsigned char>(at[-1]))) return 0;
-  switch (rule.form) {
-    case CharForm::single:
-      return 0;
-    case CharForm::double_byte:
-      return at_char_start(begin, at, rule.lead, before_begin != 0) ? 0 : 1;
-    default:
-      return multibyte_carry(begin, at, rule, before_begin);
-  }
+  if (rule.form == CharForm::double_byte)
+    return at_char_start(begin, at, rule.lead, before_begin != 0) ? 0 : 1;
+  return multibyte_carry(begin, at, rule, before_begin);
 }
 
 inline bool begins_character(const char* begin, const char* at, const CharRule& rule,
