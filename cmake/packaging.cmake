@@ -1,10 +1,10 @@
 # Installation and packages, made with cpack in a build folder:
 # - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, the
-#   message catalogues in share/locale/ (cmake/translations.cmake), and README (gzipped),
-#   sample settings, copyright and changelog in share/doc/linesift-hitjump/.
+#   message catalogues in share/locale/ (cmake/translations.cmake), and README and docs/
+#   (gzipped), sample settings, copyright and changelog in share/doc/linesift-hitjump/.
 # - Windows (the mingw-w64 build): a .zip with the two programs, their manuals (man/windows/)
-#   and the licence as plain ASCII text with CR LF line ends, the README, the sample settings
-#   and the sample logs of the README's examples, in one folder.
+#   and the licence as plain ASCII text with CR LF line ends, the README and docs/, the sample
+#   settings and the sample logs of the README's examples, in one folder.
 # Debian already has a package called logtools: the package is named after its programs.
 set(CPACK_PACKAGE_NAME linesift-hitjump)
 set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
@@ -32,6 +32,8 @@ endforeach()
 # A file made for the packages from a source by a command that writes it to standard output:
 # make_file(OUTPUT SOURCE COMMAND...).
 set(made_files "")
+# The documents that the README links to, in docs/.
+file(GLOB doc_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
 function(make_file output source)
   cmake_path(GET output PARENT_PATH dir)
   add_custom_command(OUTPUT ${output}
@@ -44,6 +46,7 @@ endfunction()
 if(WIN32)
   install(TARGETS linesift hitjump RUNTIME DESTINATION .)
   install(FILES README.md DESTINATION .)
+  install(FILES ${doc_pages} DESTINATION docs)
   # The Windows settings example: an .exe and its template, without a line end. The sample
   # logs, so that the README's examples run in the unpacked folder.
   install(FILES examples/hitjump-windows.ini DESTINATION examples RENAME hitjump.ini)
@@ -91,11 +94,16 @@ else()
   file(WRITE ${CMAKE_BINARY_DIR}/copyright "${copyright} ${terms}\n")
   install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-  # Manual pages, changelog and the README (documents over 4 KB) compressed as Debian wants:
+  # Manual pages, changelog, the README and docs/ (documents over 4 KB) compressed as Debian wants:
   # gzip -9, without a time stamp.
   make_file(${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_SOURCE_DIR}/README.md
     gzip -9nc ${CMAKE_SOURCE_DIR}/README.md)
   install(FILES ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  foreach(source IN LISTS doc_pages)
+    cmake_path(GET source FILENAME name)
+    make_file(${CMAKE_BINARY_DIR}/docs/${name}.gz ${source} gzip -9nc ${source})
+    install(FILES ${CMAKE_BINARY_DIR}/docs/${name}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  endforeach()
   foreach(page IN LISTS man_pages)
     set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
     make_file(${CMAKE_BINARY_DIR}/man/${page}.1.gz ${source} gzip -9nc ${source})
