@@ -106,7 +106,7 @@ int run(int argc, char** argv) {
   const std::size_t hash = text::rfind_char(argument, os::NativeChar('#'), rule);
   if (hash == os::NativeView::npos) return finish(usage_message(), exit_usage);
   const os::NativeString path(argument.substr(0, hash));
-  const std::string keyword = os::to_code_page(argument.substr(hash + 1));
+  const os::NativeView keyword = argument.substr(hash + 1);
   const std::u16string wide_keyword = os::to_utf16(argument.substr(hash + 1));
 
   const os::FileEncoding encoding = os::file_encoding();

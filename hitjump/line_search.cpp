@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "hitjump/per_line_search.h"
 #include "reader/noted_matches.h"
 #include "reader/pieces.h"
 #include "text/char_rule.h"
@@ -59,10 +60,6 @@ struct ReadingKey {
   bool fits_a_line;            // a line feed only as the last unit
 };
 
-// The keyword in each reading of the file: the block step's context.
-template <class Unit>
-using ReadingKeys = reader::ReadingKeys<ReadingKey<Unit>>;
-
 template <class Unit>
 const Unit* find_keyword(const ReadingKey<Unit>& key, const Unit* from, const Unit* to) {
   return key.written ? text::find_key(from, to, key.plan) : nullptr;
@@ -70,10 +67,7 @@ const Unit* find_keyword(const ReadingKey<Unit>& key, const Unit* from, const Un
 
 template <class Unit>
 struct KeySearch {
-  // The keyword of the file's reading; while that is undecided the longest, whose held units
-  // serve every reading (the text so far is ASCII, read the same by all).
-  const ReadingKey<Unit>* in_hand;
-  reader::ByteReadings* readings;  // byte text whose reading the file decides; else nullptr
+  const ReadingKey<Unit>* in_hand;  // the keyword of the file's reading
   // The last units of the longest keyword's length - 1 before the run (held of them, fewer at
   // the start), and after them the run's first units: a match that two runs share is searched
   // there.
@@ -142,17 +136,7 @@ std::int64_t search_held(KeySearch<Unit>& search, const Unit* begin, std::size_t
 // Searches one run for the first match that counts, also one that begins in the runs before
 // it. Returns its line, or 0; then the run's last units are held for the next run.
 template <class Unit>
-std::int64_t search_run(KeySearch<Unit>& search, const ReadingKeys<Unit>& keys,
-                        const reader::PieceRun& run) {
-  if (search.readings) {
-    // The run's bytes decide the file's reading once they hold a byte above 0x7F.
-    const reader::ByteReading* decided =
-        reader::decide_reading(*search.readings, reader::first_high_byte(run), run.end, !run.last);
-    if (decided) {
-      search.in_hand = &keys.keys[decided - search.readings->readings];
-      search.readings = nullptr;
-    }
-  }
+std::int64_t search_run(KeySearch<Unit>& search, const reader::PieceRun& run) {
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* end = begin + (run.end - run.begin) / sizeof(Unit);
   const std::size_t size = static_cast<std::size_t>(end - begin);
@@ -206,34 +190,22 @@ std::int64_t first_line_with_text(const reader::PieceRun& run) {
 // The step that the thread which read a block runs on it: notes the first position where the
 // keyword's units begin, and counts the line feeds from the block's start to the last one
 // before that position (or the block's end), so that the count ends inside the run that the
-// block gives. While the file's reading is undecided, keywords that differ between the
-// readings hold a byte above 0x7F each: none is found in the block's ASCII bytes before its
-// first such byte, and the rest is left to the search.
+// block gives.
 template <class Unit>
 void note_first_hit(const void* context, const char* bytes, std::size_t size,
                     reader::StepNotes& notes) {
-  const auto& keys = *static_cast<const ReadingKeys<Unit>*>(context);
-  const ReadingKey<Unit>* key = reader::decided_key(keys);
-  if (!key) {
-    // Undecided: the first byte above 0x7F, which decides, is looked for here, on the bytes
-    // in this processor's cache.
-    const char* high = text::find_high_byte(bytes, bytes + size);
-    notes.high_byte_looked = true;
-    notes.high_byte = high ? static_cast<std::size_t>(high - bytes) : size;
-    if (keys.same_keys) key = &keys.keys[0];
-  }
+  const ReadingKey<Unit>& key = *static_cast<const ReadingKey<Unit>*>(context);
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
-  const Unit* hit = key ? find_keyword(*key, units, end) : nullptr;
+  const Unit* hit = find_keyword(key, units, end);
   const bool noted = hit && !notes.noted.empty();
   if (noted) {
     notes.noted[notes.noted_count++] = static_cast<std::uint32_t>((hit - units) * sizeof(Unit));
     notes.searched_to = static_cast<std::size_t>(hit - units + 1) * sizeof(Unit);
   } else if (!hit) {
-    const Unit* searched_end = key ? end : units + notes.high_byte / sizeof(Unit);
-    notes.searched_to = reader::whole_match_starts(static_cast<std::size_t>(searched_end - units),
-                                                   keys.longest_units) *
-                        sizeof(Unit);
+    notes.searched_to =
+        reader::whole_match_starts(static_cast<std::size_t>(end - units), key.units.size()) *
+        sizeof(Unit);
   }
   const Unit* last_lf = text::rfind_unit(units, noted ? hit : end, Unit{'\n'});
   if (!last_lf) return;
@@ -249,29 +221,21 @@ bool fits_a_line(std::span<const Unit> key) {
   return true;
 }
 
-// Reads the rest of the file, first in front, in runs and searches them for the keyword of
-// its reading (readings: where the file's bytes decide it, they do so here): byte text, or
-// UTF-16 units.
+// Reads the rest of the file, first in front, in runs and searches them for the keyword: byte
+// text in the one reading of the file, or UTF-16 units.
 template <class Unit>
-LineSearch search_file(os::File* file, std::span<const char> first, ReadingKeys<Unit>& keys,
-                       reader::ByteReadings* readings, const reader::Options& options) {
+LineSearch search_file(os::File* file, std::span<const char> first, ReadingKey<Unit> key,
+                       const reader::Options& options) {
   char sample[sample_bytes];
   const std::span<const char> ahead = reader::sample_ahead(file, sample);
-  for (std::size_t i = 0; i < keys.count; ++i) {
-    ReadingKey<Unit>& key = keys.keys[i];
-    key.plan = text::plan_key(key.units, ahead);
-    key.fits_a_line = fits_a_line(key.units);
-    keys.longest_units = std::max(keys.longest_units, key.units.size());
-  }
-  const ReadingKey<Unit>* decided = reader::decided_key(keys);
-  // An empty keyword is in every reading's first line.
-  const bool empty = keys.longest_units == 0;
-  KeySearch<Unit> search{decided ? decided : reader::longest_key(keys),
-                         decided ? nullptr : readings,
-                         std::vector<Unit>(empty ? 0 : 2 * (keys.longest_units - 1)), 0,
+  key.plan = text::plan_key(key.units, ahead);
+  key.fits_a_line = fits_a_line(key.units);
+  // An empty keyword is in the first line.
+  const bool empty = key.units.empty();
+  KeySearch<Unit> search{&key, std::vector<Unit>(empty ? 0 : 2 * (key.units.size() - 1)), 0,
                          text_start};
   const reader::BlockStep step =
-      empty ? reader::BlockStep{} : reader::BlockStep{note_first_hit<Unit>, &keys};
+      empty ? reader::BlockStep{} : reader::BlockStep{note_first_hit<Unit>, &key};
   reader::PieceReader input{};
   reader::open_reader(input, file, first, options, {sizeof(Unit), run_piece_units<Unit>}, step);
   LineSearch found{0, false, {}};
@@ -280,7 +244,7 @@ LineSearch search_file(os::File* file, std::span<const char> first, ReadingKeys<
     const reader::ReadStatus status = reader::next_pieces(input, run);
     if (status == reader::ReadStatus::failed) found = {0, true, input.error};
     if (status != reader::ReadStatus::pieces) break;
-    found.line = empty ? first_line_with_text<Unit>(run) : search_run(search, keys, run);
+    found.line = empty ? first_line_with_text<Unit>(run) : search_run(search, run);
     if (found.line != 0 || run.last) break;
   }
   reader::close_reader(input);
@@ -298,15 +262,10 @@ LineSearch find_line(os::File* file, reader::ByteReadings& readings,
   if (got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE') {
     reader::Options wide_options = options;
     wide_options.text_stream = false;  // UTF-16 bytes arrive as stored
-    ReadingKeys<char16_t> keys;
-    keys.keys[0] = {std::span<const char16_t>(wide_keyword), {}, nullptr, true, true};
-    return search_file<char16_t>(file, {}, keys, nullptr, wide_options);
+    return search_file<char16_t>(
+        file, {}, {std::span<const char16_t>(wide_keyword), {}, nullptr, true, true},
+        wide_options);
   }
-  ReadingKeys<char> keys = reader::keys_of_readings<ReadingKey<char>>(
-      readings, [](const reader::ByteReading& reading, const text::CharRule* rule) {
-        return ReadingKey<char>{std::span<const char>(reading.key), {}, rule, reading.key_written,
-                                true};
-      });
   // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
   // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is never
   // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every
@@ -314,7 +273,13 @@ LineSearch find_line(os::File* file, reader::ByteReadings& readings,
   reader::Options byte_options = options;
   byte_options.cr_lf_kept =
       options.text_stream && !text::holds_cr_or_lf(readings.readings[0].key);
-  return search_file<char>(file, {mark, static_cast<std::size_t>(got)}, keys, &readings,
+  const std::span<const char> first{mark, static_cast<std::size_t>(got)};
+  if (reader::reads_per_line(readings))
+    return find_line_per_line(file, first, readings, byte_options);
+  const reader::ByteReading& reading = readings.readings[0];
+  return search_file<char>(file, first,
+                           {std::span<const char>(reading.key), {}, reader::rule_to_check(reading),
+                            reading.key_written, true},
                            byte_options);
 }
 

@@ -47,10 +47,11 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
     return exit_usage;
   }
   reader::ByteReadings readings;
-  reader::set_up_readings(readings, argv[1], settings.rule, settings.encoding);
+  
   // The file is opened by its name in the system's own text (wide on Windows), so that any
   // name opens; messages name it in the code page, as main has it.
   const std::vector<os::NativeString> args = os::arguments(argc, argv);
+  reader::set_up_readings(readings, args[1], settings.rule, settings.encoding);
   os::Error error;
   os::File* file = open_input(argv[2], args[2], error);
   if (!file) {
@@ -58,9 +59,9 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
     return exit_cannot_open;
   }
   char small[small_output_bytes];
-  // Lines written to a terminal may be converted to its character set there.
+  // Lines may be converted to the locale's character set (Windows: to a console's text).
   TerminalOutput terminal{out};
-  const bool to_terminal = out.is_standard_output && os::stdout_is_terminal();
+  const bool to_terminal = out.is_standard_output && !os::output_as_stored();
   Output output{to_terminal ? terminal_sink(terminal) : out, std::span<char>(small)};
   output.terminal = to_terminal ? &terminal : nullptr;
   Outcome outcome = sift_file(file, readings, args[1], options, selection, output, error);

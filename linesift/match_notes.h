@@ -53,10 +53,10 @@ void note_matches_of(const Keyword<Unit>& key, bool every_match, const Unit* uni
   notes.searched_to = static_cast<std::size_t>(from - units) * sizeof(Unit);
 }
 
-// The block step. While the file's reading is undecided, the keywords of the readings are
-// either the same bytes, whose every match is noted, or differ, and then hold a byte above
-// 0x7F each: none is found in the block's ASCII bytes before its first such byte, and the
-// rest is left to linesift. An empty keyword is left to linesift: it is found everywhere.
+// The block step. Where lines are read line by line, the keywords of the readings are either
+// the same bytes, whose every match is noted, or differ, and then hold a byte above 0x7F
+// each: none is found in the block's ASCII bytes before its first such byte, and the rest is
+// left to linesift. An empty keyword is left to linesift: it is found everywhere.
 template <class Unit>
 void note_matches(const void* context, const char* bytes, std::size_t size,
                   reader::StepNotes& notes) {
@@ -64,19 +64,17 @@ void note_matches(const void* context, const char* bytes, std::size_t size,
   if (choice.longest_units == 0) return;
   const auto* units = reinterpret_cast<const Unit*>(bytes);
   const Unit* end = units + size / sizeof(Unit);  // an odd last byte is a unit not searched here
-  if (const Keyword<Unit>* key = reader::decided_key(choice)) {
+  if (const Keyword<Unit>* key = reader::single_key(choice)) {
     note_matches_of(*key, false, units, end, notes);
     return;
   }
-  // Undecided: the first byte above 0x7F, which decides, is looked for here, on the bytes in
-  // this processor's cache, rather than by linesift.
-  const char* high = text::find_high_byte(bytes, bytes + size);
-  notes.high_byte_looked = true;
-  notes.high_byte = high ? static_cast<std::size_t>(high - bytes) : size;
-  if (choice.same_keys)
+  if (choice.same_keys) {
     note_matches_of(choice.keys[0], true, units, end, notes);
-  else
-    notes.searched_to = reader::whole_match_starts(notes.high_byte, choice.longest_units);
+    return;
+  }
+  const char* high = text::find_high_byte(bytes, bytes + size);
+  const std::size_t ascii = high ? static_cast<std::size_t>(high - bytes) : size;
+  notes.searched_to = reader::whole_match_starts(ascii, choice.longest_units);
 }
 
 }  // namespace linesift

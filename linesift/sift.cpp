@@ -32,14 +32,15 @@ enum class Scan { more, stop };
 // What one file's sifting works with, and how it ended where it ended early.
 template <class Unit>
 struct Sifting {
-  const Keyword<Unit>* key;  // the keyword of the file's reading, or while it is undecided the
-                             // longest (reader::longest_key)
+  const Keyword<Unit>* key;  // the keyword of the lines in hand
   const KeyChoice<Unit>& choice;
-  reader::ByteReadings* readings;  // byte text whose reading the file decides; else nullptr
+  const reader::ByteReadings* per_line;  // byte text read line by line; else nullptr
   Selection& selection;
   Output& output;
   reader::PieceReader& input;
   OpenLine<Unit>& open;
+  std::size_t in_hand = 0;       // per_line: the reading of the lines in hand
+  reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
   Outcome outcome = Outcome::finished;
   os::Error error{};
 };
@@ -171,7 +172,8 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
     if (step == Step::write_and_stop || s.output.failed) return Scan::stop;
   }
   // The last line, where the run ends inside it, goes on in the next run.
-  const Unit* open_begin = std::max(from, units_of<Unit>(run_begin, run, run.open_line));
+  const Unit* open_begin =
+      std::min(limit, std::max(from, units_of<Unit>(run_begin, run, run.open_line)));
   if (inverted_selection) put_lines(s.output, unwritten, open_begin);
   if (open_begin < limit) {
     const Unit* text_begin = text_begin_of(open_begin, limit);
@@ -183,32 +185,106 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
   return s.output.failed ? Scan::stop : Scan::more;
 }
 
-// A terminal is given the lines of a reading that is not in its character set converted to
-// it. What was written before was ASCII, the same in both.
+// Output that converts is given the lines of a reading in that reading's character set.
 void show_reading(Output& output, const reader::ByteReading& reading) {
-  if (output.terminal && !reading.codeset.empty())
-    convert_terminal_output_from(*output.terminal, reading.codeset.c_str());
+  if (output.terminal) convert_terminal_output_from(*output.terminal, reading.codeset.c_str());
 }
 
-// Where the file's reading is undecided, the run's bytes decide it once they hold a byte above
-// 0x7F: the keyword of that reading holds from the run on.
+// The lines from here on are read in reading: its keyword is searched, and the output converts
+// from its character set. What was put before goes out first, from the character set it was
+// read in.
 template <class Unit>
-void decide_reading(Sifting<Unit>& s, const reader::PieceRun& run) {
-  const reader::ByteReading* decided =
-      reader::decide_reading(*s.readings, reader::first_high_byte(run), run.end, !run.last);
-  if (!decided) return;
-  s.key = &s.choice.keys[decided - s.readings->readings];
-  s.readings = nullptr;
-  show_reading(s.output, *decided);
+void take_reading(Sifting<Unit>& s, std::size_t reading) {
+  if (reading == s.in_hand) return;
+  const reader::ByteReading& next = s.per_line->readings[reading];
+  if (s.output.terminal && next.codeset != s.per_line->readings[s.in_hand].codeset) {
+    settle_output(s.output);
+    flush_output(s.output);
+    show_reading(s.output, next);
+  }
+  s.in_hand = reading;
+  s.key = &s.choice.keys[reading];
+}
+
+// Whether the line [begin, end), read in s.key's reading, holds the keyword at a character start.
+template <class Unit>
+bool holds_keyword(const Sifting<Unit>& s, const Unit* begin, const Unit* end) {
+  const Keyword<Unit>& key = *s.key;
+  if (key.units.empty()) return true;
+  for (const Unit* pos = begin; pos < end;) {
+    const Unit* hit = find_keyword(key, pos, end);
+    if (!hit || static_cast<std::size_t>(end - hit) < key.units.size()) return false;
+    if (begins_character(key, begin, hit)) return true;
+    pos = hit + 1;
+  }
+  return false;
+}
+
+// A line read line by line that ran on past a run, held whole, is decided at its end: read in
+// its own reading, after the lines before it.
+template <class Unit>
+Scan decide_held_line(Sifting<Unit>& s) {
+  const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
+  const Unit* end = begin + s.open.held.size / sizeof(Unit);
+  take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
+                                          reinterpret_cast<const char*>(begin),
+                                          reinterpret_cast<const char*>(end)));
+  const Step step = select_line(s.selection, holds_keyword(s, begin, end));
+  if (step != Step::skip) copy_bytes(s.output, reinterpret_cast<const char*>(begin), s.open.held.size);
+  s.open.state = OpenState::none;
+  s.open.held.size = 0;
+  return step == Step::write_and_stop || s.output.failed ? Scan::stop : Scan::more;
+}
+
+// The line in hand, read line by line, goes on in the run: held up to its line feed or all of
+// the run. after is where the lines that begin in the run start.
+template <class Unit>
+Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* begin,
+                          const Unit* limit, const Unit*& after) {
+  const Unit* lf = text::find_unit(begin, limit, Unit{'\n'});
+  after = lf ? lf + 1 : limit;
+  if (!hold(s.open.held, reinterpret_cast<const char*>(begin),
+            static_cast<std::size_t>(after - begin) * sizeof(Unit)))
+    return stop_with(s, Outcome::read_failed, os::out_of_memory());
+  return lf || run.last ? decide_held_line(s) : Scan::more;
+}
+
+// The lines of a run of byte text read line by line: stretches of lines read alike each
+// searched as a file in one reading is; a line that the run ends inside of is held whole
+// until its end, which decides its reading.
+template <class Unit>
+Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run,
+                       reader::NotedMatches<Unit>& noted, const Unit* begin, const Unit* limit) {
+  const Unit* from = begin;
+  if (s.open.state != OpenState::none) {
+    if (go_on_with_held_line(s, run, begin, limit, from) == Scan::stop) return Scan::stop;
+    if (from == limit) return Scan::more;
+  }
+  const Unit* whole_end = run.last ? limit : std::max(from, units_of<Unit>(begin, run, run.open_line));
+  for (const Unit* pos = from; pos < whole_end;) {
+    const reader::Stretch stretch =
+        reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
+                             reinterpret_cast<const char*>(whole_end));
+    take_reading(s, stretch.reading);
+    const Unit* stretch_end = reinterpret_cast<const Unit*>(stretch.end);
+    if (scan_lines(s, run, noted, begin, pos, stretch_end) == Scan::stop) return Scan::stop;
+    pos = stretch_end;
+  }
+  if (whole_end == limit) return Scan::more;
+  s.open.state = OpenState::undecided;
+  s.open.held.size = 0;
+  const Unit* ignored;
+  return go_on_with_held_line(s, run, whole_end, limit, ignored);
 }
 
 template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
-  if (s.readings) decide_reading(s, run);
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
   // The matches that the block step noted serve the line in hand and the lines after it.
-  reader::NotedMatches<Unit> noted = reader::noted_matches_of<Unit>(run, s.key->units.size());
+  reader::NotedMatches<Unit> noted =
+      reader::noted_matches_of<Unit>(run, s.per_line ? s.choice.longest_units : s.key->units.size());
+  if (s.per_line) return scan_run_per_line(s, run, noted, begin, limit);
   const Unit* from = begin;
   if (s.open.state != OpenState::none &&
       go_on_with_open_line(s, run, noted, begin, limit, from) == Scan::stop)
@@ -251,7 +327,7 @@ void plan_keywords(KeyChoice<Unit>& choice, os::File* file) {
 }
 
 // Reads the rest of the file in runs and selects lines from them. readings: those of byte
-// text whose reading the file decides, else nullptr.
+// text, else nullptr.
 template <class Unit>
 Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choice,
              reader::ByteReadings* readings, std::size_t piece_units,
@@ -264,9 +340,9 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
   grow_output(output);
   OpenLine<Unit> open;
   open.window.reserve(2 * choice.longest_units);  // the window and the units joined to it
-  const Keyword<Unit>* decided = reader::decided_key(choice);
-  Sifting<Unit> s{decided ? decided : reader::longest_key(choice), choice,
-                  decided ? nullptr : readings, selection, output, input, open};
+  const bool per_line = readings && reader::reads_per_line(*readings);
+  Sifting<Unit> s{&choice.keys[0], choice, per_line ? readings : nullptr, selection, output, input,
+                  open};
   sift_runs(s);
   reader::close_reader(input);
   // What was selected before a read error is written all the same, before the message.
@@ -318,8 +394,7 @@ Outcome sift_file(os::File* file, reader::ByteReadings& readings, os::NativeView
     return sift_utf16(file, native_keyword, options, selection, output, error);
   if (selects_nothing(selection)) return Outcome::finished;
   KeyChoice<char> choice = byte_keywords(readings);
-  if (const reader::ByteReading* decided = reader::decided_reading(readings))
-    show_reading(output, *decided);
+  show_reading(output, readings.readings[0]);
   if (output.sink.text_stream) {
     if (output.sink.is_standard_output) os::set_stdout_binary();
     output.crlf = true;

@@ -1,5 +1,7 @@
 #include "linesift/terminal_output.h"
 
+#include <iterator>
+
 namespace linesift {
 
 namespace {
@@ -25,21 +27,42 @@ Sink terminal_sink(TerminalOutput& terminal) {
           terminal.inner.text_stream};
 }
 
+namespace {
+
+// The end of the text in the converter in use: a character cut short there is shown. None is
+// tried after a write failed, which reported it.
+bool end_conversion(TerminalOutput& terminal, os::Error& error) {
+  if (!terminal.converter || terminal.failed) return true;
+  terminal.converted.clear();
+  os::convert_for_terminal(terminal.converter, {}, true, terminal.converted);
+  return write_inner(terminal, terminal.converted, error);
+}
+
+os::TextConverter* kept_converter(TerminalOutput& terminal, const char* codeset) {
+  for (std::size_t i = 0; i < terminal.kept_count; ++i)
+    if (terminal.kept[i].codeset == codeset) return terminal.kept[i].converter;
+  os::TextConverter* converter = os::open_terminal_converter(codeset);
+  if (converter && terminal.kept_count < std::size(terminal.kept))
+    terminal.kept[terminal.kept_count++] = {codeset, converter};
+  else if (converter)
+    os::close_terminal_converter(converter);  // never: no run has more character sets
+  return converter;
+}
+
+}  // namespace
+
 bool convert_terminal_output_from(TerminalOutput& terminal, const char* codeset) {
-  os::close_terminal_converter(terminal.converter);
-  terminal.converter = os::open_terminal_converter(codeset);
-  return terminal.converter != nullptr;
+  os::Error ignored;  // a failed write is seen by the next one
+  end_conversion(terminal, ignored);
+  terminal.converter = *codeset ? kept_converter(terminal, codeset) : nullptr;
+  return !*codeset || terminal.converter != nullptr;
 }
 
 bool finish_terminal_output(TerminalOutput& terminal, os::Error& error) {
-  if (!terminal.converter) return true;
-  bool written = true;
-  if (!terminal.failed) {
-    terminal.converted.clear();
-    os::convert_for_terminal(terminal.converter, {}, true, terminal.converted);
-    written = write_inner(terminal, terminal.converted, error);
-  }
-  os::close_terminal_converter(terminal.converter);
+  const bool written = end_conversion(terminal, error);
+  for (std::size_t i = 0; i < terminal.kept_count; ++i)
+    os::close_terminal_converter(terminal.kept[i].converter);
+  terminal.kept_count = 0;
   terminal.converter = nullptr;
   return written;
 }

@@ -1,6 +1,7 @@
-// Output to a terminal: lines that are not in the terminal's character set (UTF-16LE, a code
-// page other than the locale's) are converted to it as they are written, so that they read;
-// until the character set of the lines is set, bytes go through unchanged.
+// Output that converts: lines that are not in the character set of the locale (UTF-16LE, a
+// code page other than the locale's) are converted to it as they are written, so that they
+// read on a terminal and in the text tools a pipe feeds; until the character set of the lines
+// is set, and while it is the locale's, bytes go through unchanged.
 #pragma once
 
 #include <string>
@@ -10,9 +11,17 @@
 
 namespace linesift {
 
+// A converter kept for the next time the lines are in its character set.
+struct KeptConverter {
+  std::string codeset;
+  os::TextConverter* converter;
+};
+
 struct TerminalOutput {
-  Sink inner;                              // the terminal
-  os::TextConverter* converter = nullptr;  // none: bytes go through unchanged
+  Sink inner;                              // standard output
+  os::TextConverter* converter = nullptr;  // the one in use; none: bytes go through unchanged
+  KeptConverter kept[4]{};                 // one for each character set the lines were in
+  std::size_t kept_count = 0;
   std::string converted{};                 // the bytes of one write, converted; reused
   bool failed = false;                     // a write to inner failed
 };
@@ -21,9 +30,9 @@ struct TerminalOutput {
 // set the character set. It is standard output where inner is.
 Sink terminal_sink(TerminalOutput& terminal);
 // What is written through the sink from now on is converted from codeset (an iconv name,
-// such as "UTF-16LE"); the bytes before went through unchanged (ASCII, which needs no
-// conversion). False, and the bytes still unchanged, where codeset cannot be converted to the
-// terminal's set.
+// such as "UTF-16LE"; empty: the locale's, unchanged). A character that the text before
+// left cut short is shown as U+FFFD. False, and the bytes unchanged, where codeset cannot be
+// converted to the locale's set. Switching back to a character set used before is cheap.
 bool convert_terminal_output_from(TerminalOutput& terminal, const char* codeset);
 // The end of the output: a character cut short by the end of the text is shown as U+FFFD
 // (or '?'), and the converter is freed. False, with error set, when that write failed; none

@@ -16,4 +16,13 @@ Conversion convert_from_locale(std::string_view text, const char*, std::string& 
   return Conversion::exact;
 }
 
+Conversion convert_keyword(NativeView keyword, const char*, std::string& out) {
+  out = to_code_page(keyword);
+  return Conversion::exact;
+}
+
+bool output_as_stored() {
+  return true;
+}
+
 }  // namespace os

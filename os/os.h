@@ -168,15 +168,20 @@ std::string to_code_page(NativeView text);
 std::u16string to_utf16(NativeView text);
 
 // How files of byte text are read. POSIX: in the encoding that $LINESIFT_ENCODING names
-// where it is set (to a codeset the C library's iconv converts, such as CP932, EUC-JP or UTF-8),
-// else in a UTF-8 locale whose language has a legacy code page (text::legacy_codeset_of_language)
-// in UTF-8 or that code page, as each file's bytes decide, else in the locale's character set.
-// Windows: in the ANSI code page, as its console and its keywords are; nothing set or guessed.
+// where it is set (any name the C library's iconv takes for an encoding of byte text whose
+// character rule is known, its aliases and //suffixes included), else line by line: in UTF-8
+// where a line is valid UTF-8, otherwise in the legacy encoding: the locale's where it is not
+// UTF-8, or in a UTF-8 locale the code page of its language (text::legacy_codeset_of_language;
+// Japanese also EUC-JP); the C and POSIX locales and other UTF-8 locales read UTF-8 alone.
+// Windows: the same, the legacy encoding being the ANSI code page.
 struct FileEncoding {
   std::string locale;  // the locale's character set, as iconv names it (UTF-8 under the C locale)
-  std::string set;     // the codeset $LINESIFT_ENCODING names; empty where it is unset or empty
-  bool set_unknown;    // $LINESIFT_ENCODING names a codeset iconv does not convert
-  std::string legacy;  // the code page a file that is not UTF-8 is read in; empty for no guess
+  std::string set;     // the codeset $LINESIFT_ENCODING names, by the name its character rule
+                       // is known by; empty where it is unset or empty
+  bool set_unknown;    // $LINESIFT_ENCODING names no codeset that can be read (set holds the
+                       // name as given)
+  std::string legacy;  // the encoding of a line that is not UTF-8; empty: one reading
+  std::string second_legacy{};  // Japanese: EUC-JP beside code page 932 in legacy
 };
 FileEncoding file_encoding();
 // The environment variable that sets the encoding of byte text.
@@ -187,12 +192,19 @@ extern const bool encodings_chosen;
 
 enum class Conversion {
   exact,           // every character converted
-  not_locale_text,  // the text is not text of the locale's character set
+  not_locale_text,  // the text is not text of the system's character set
   lacking,         // to has no character for one of the text's
 };
 // Text of the locale's character set (UTF-8 under the C locale) converted to the codeset to,
 // in out (emptied first).
 Conversion convert_from_locale(std::string_view text, const char* to, std::string& out);
+// The keyword as the system has it (POSIX: the locale's bytes; Windows: wide) converted to
+// the codeset to, in out (emptied first).
+Conversion convert_keyword(NativeView keyword, const char* to, std::string& out);
+// Whether lines go out as stored, never converted to the locale's character set: POSIX
+// under the C and POSIX locales and where $LINESIFT_OUTPUT is "bytes"; Windows except to a
+// console.
+bool output_as_stored();
 
 // The path of the running program.
 NativeString executable_path();

@@ -1,19 +1,23 @@
 #include "reader/byte_readings.h"
 
-#include "text/utf16.h"
+#include "text/line_encoding.h"
+#include "text/search.h"
 
 namespace reader {
 
 namespace {
 
-// The keyword in codeset: converted where it is text of the locale's character set, as it is
+// The keyword in codeset: converted where it is text of the system's character set, as it is
 // where it is not (bytes the user wrote in the file's encoding).
-ByteReading reading_in(std::string_view keyword, const std::string& codeset,
-                       const std::string& locale) {
-  ByteReading reading{std::string(keyword), true, text::rule_of_codeset(codeset),
-                      text::same_codeset(codeset, locale) ? std::string() : codeset};
+// locale_rule is the rule of the locale's own codeset, which the system may know better.
+ByteReading reading_in(os::NativeView keyword, const std::string& codeset,
+                       const os::FileEncoding& encoding, const text::CharRule& locale_rule) {
+  const bool locales = text::same_codeset(codeset, encoding.locale);
+  ByteReading reading{os::to_code_page(keyword), true,
+                      locales ? locale_rule : text::rule_of_codeset(codeset),
+                      locales ? std::string() : codeset};
   std::string converted;
-  switch (os::convert_from_locale(keyword, codeset.c_str(), converted)) {
+  switch (os::convert_keyword(keyword, codeset.c_str(), converted)) {
     case os::Conversion::exact:
       reading.key = converted;
       break;
@@ -28,34 +32,89 @@ ByteReading reading_in(std::string_view keyword, const std::string& codeset,
 
 }  // namespace
 
-void set_up_readings(ByteReadings& readings, std::string_view keyword,
+void set_up_readings(ByteReadings& readings, os::NativeView keyword,
                      const text::CharRule& locale_rule, const os::FileEncoding& encoding) {
-  ByteReading& first = readings.readings[0];
   if (!encoding.set.empty()) {
-    first = reading_in(keyword, encoding.set, encoding.locale);
+    readings.readings[0] = reading_in(keyword, encoding.set, encoding, locale_rule);
     readings.count = 1;
-    readings.decided.store(1, std::memory_order_relaxed);
     return;
   }
-  first = {std::string(keyword), true, locale_rule, {}};
   if (encoding.legacy.empty()) {
+    readings.readings[0] = {os::to_code_page(keyword), true, locale_rule, {}};
     readings.count = 1;
-    readings.decided.store(1, std::memory_order_relaxed);
     return;
   }
-  readings.readings[1] = reading_in(keyword, encoding.legacy, encoding.locale);
+  readings.readings[utf8_reading] = reading_in(keyword, "UTF-8", encoding, {});
+  readings.readings[legacy_reading] = reading_in(keyword, encoding.legacy, encoding, locale_rule);
   readings.count = 2;
-  readings.decided.store(0, std::memory_order_relaxed);
+  if (!encoding.second_legacy.empty()) {
+    readings.readings[second_legacy_reading] =
+        reading_in(keyword, encoding.second_legacy, encoding, locale_rule);
+    readings.count = 3;
+  }
 }
 
-const ByteReading* decide_reading(ByteReadings& readings, const char* high, const char* end,
-                                  bool more_follows) {
-  if (const ByteReading* decided = decided_reading(readings, std::memory_order_relaxed))
-    return decided;
-  if (!high) return nullptr;
-  const std::uint8_t index = text::reads_as_utf8(high, end, more_follows) ? 1 : 2;
-  readings.decided.store(index, std::memory_order_release);
-  return &readings.readings[index - 1];
+std::size_t legacy_reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
+                                   const char* begin, const char* end) {
+  if (readings.count < 3) return legacy_reading;
+  const bool cp932 = text::is_cp932(begin, end);
+  const bool euc_jp = text::is_euc_jp(begin, end);
+  if (cp932 != euc_jp) choice.last = cp932 ? legacy_reading : second_legacy_reading;
+  return choice.last;
+}
+
+std::size_t reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
+                            const char* begin, const char* end) {
+  if (readings.count == 1) return 0;
+  if (text::is_utf8(begin, end)) return utf8_reading;
+  return legacy_reading_of_line(readings, choice, begin, end);
+}
+
+namespace {
+
+// The start of the line that holds at, in text from begin, a line start.
+const char* line_start_of(const char* begin, const char* at) {
+  const char* lf = text::rfind_unit(begin, at, '\n');
+  return lf ? lf + 1 : begin;
+}
+
+// The end of the line that holds at, its line feed included, or end.
+const char* line_end_of(const char* at, const char* end) {
+  const char* lf = text::find_unit(at, end, '\n');
+  return lf ? lf + 1 : end;
+}
+
+}  // namespace
+
+Stretch next_stretch(const ByteReadings& readings, LegacyChoice& choice, std::size_t in_hand,
+                     const char* begin, const char* end) {
+  const char* high = text::find_high_byte(begin, end);
+  if (!high) return {end, in_hand};
+  const char* high_line = line_start_of(begin, high);
+  if (high_line > begin) return {high_line, in_hand};
+  // Lines of UTF-8 up to the line of the first byte that breaks it.
+  const char* broken = text::utf8_valid_end(high, end);
+  const char* utf8_end = broken == end ? end : line_start_of(begin, broken);
+  if (utf8_end > begin) return {utf8_end, utf8_reading};
+  // The line at begin is no UTF-8: it and the lines after it that are read as it is.
+  const char* line_end = line_end_of(broken, end);
+  const std::size_t reading = legacy_reading_of_line(readings, choice, begin, line_end);
+  while (line_end < end) {
+    const char* next_high = text::find_high_byte(line_end, end);
+    if (!next_high) return {end, reading};
+    const char* next_line = line_start_of(line_end, next_high);
+    if (next_line > line_end) {
+      line_end = next_line;  // ASCII lines go with it
+      continue;
+    }
+    const char* next_end = line_end_of(next_high, end);
+    if (text::is_utf8(next_high, next_end)) break;
+    LegacyChoice after = choice;
+    if (legacy_reading_of_line(readings, after, line_end, next_end) != reading) break;
+    choice = after;
+    line_end = next_end;
+  }
+  return {line_end, reading};
 }
 
 bool same_keys(const ByteReadings& readings) {

@@ -1,11 +1,12 @@
-// The readings of a file of byte text: the encodings its bytes may be in, each with the
-// keyword written in it and its character rule, and the one that the file's bytes decided.
-// Known from the start where the encoding is set or is the locale's; in a UTF-8 locale whose
-// language has a legacy code page, UTF-8 or that code page, as the first run of the file that
-// holds a byte above 0x7F reads. ASCII text before that byte reads the same either way.
+// The readings of a file of byte text: the encodings its lines may be in, each with the
+// keyword written in it and its character rule. One reading where the encoding is set or is
+// the locale's alone; else each line is read in UTF-8 where it is valid UTF-8 and otherwise in
+// the legacy encoding (the locale's, or in a UTF-8 locale the code page of its language).
+// Japanese has two legacy encodings, code page 932 and EUC-JP: a line valid in only one of
+// them is read in that one, a line valid in both (or neither) in the one the last such line
+// was read in, code page 932 before there is any. A line of ASCII reads the same in all.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,31 +25,53 @@ struct ByteReading {
   std::string codeset;   // the encoding as iconv names it, where it is not the locale's
 };
 
+// Where there is more than one reading: readings[0] is UTF-8, readings[1] the legacy
+// encoding, readings[2] (Japanese) EUC-JP beside code page 932 in readings[1].
+constexpr std::size_t utf8_reading = 0;
+constexpr std::size_t legacy_reading = 1;
+constexpr std::size_t second_legacy_reading = 2;
+
 struct ByteReadings {
-  ByteReading readings[2];
+  ByteReading readings[3];
   std::size_t count = 1;
-  // The index of the reading decided, plus one; 0 while undecided. Written once, by the
-  // thread that hands the runs to the program; read by the thread that runs the block step.
-  std::atomic<std::uint8_t> decided{1};
 };
 
 // Sets up the readings of keyword (in the locale's character set, or bytes that are none,
 // which are searched as they are) under encoding, locale_rule being the locale's rule.
-void set_up_readings(ByteReadings& readings, std::string_view keyword,
+void set_up_readings(ByteReadings& readings, os::NativeView keyword,
                      const text::CharRule& locale_rule, const os::FileEncoding& encoding);
 
-// The reading decided, or nullptr while the file's bytes have not decided one yet.
-inline const ByteReading* decided_reading(const ByteReadings& readings,
-                                          std::memory_order order = std::memory_order_acquire) {
-  const std::uint8_t decided = readings.decided.load(order);
-  return decided == 0 ? nullptr : &readings.readings[decided - 1];
+inline bool reads_per_line(const ByteReadings& readings) {
+  return readings.count > 1;
 }
 
-// Decides the reading from the file's bytes [high, end), high being its first byte above 0x7F
-// (nullptr while there is none: nothing is decided); more_follows where the data goes on after
-// end. Returns the reading decided, or nullptr.
-const ByteReading* decide_reading(ByteReadings& readings, const char* high, const char* end,
-                                  bool more_follows);
+// Which legacy reading the lines so far leave a line valid in both (or neither): the one the
+// last line valid in only one of them was read in.
+struct LegacyChoice {
+  std::uint8_t last = legacy_reading;
+};
+
+// The reading of the line [begin, end) (its line feed may be included), in order after the
+// lines that choice has seen.
+std::size_t reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
+                            const char* begin, const char* end);
+// The same for a line known not to be UTF-8.
+std::size_t legacy_reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
+                                   const char* begin, const char* end);
+
+// Lines that are read alike, from a line start: [begin, end) and their reading.
+struct Stretch {
+  const char* end;  // a line start, or the end of the text searched
+  std::size_t reading;
+};
+
+// The longest stretch of whole lines from begin, a line start, up to end, a line start or the
+// end of the data, that are read in one reading, in order after the lines that choice has
+// seen. Lines of ASCII read the same in every reading, and go with in_hand where they come
+// first. Only bytes above 0x7F are looked at twice: UTF-8 is checked from the first of them,
+// and a line that is not UTF-8 is checked against the legacy encodings.
+Stretch next_stretch(const ByteReadings& readings, LegacyChoice& choice, std::size_t in_hand,
+                     const char* begin, const char* end);
 
 // Whether the keywords of every reading are the same bytes, found or not the same.
 bool same_keys(const ByteReadings& readings);
@@ -60,14 +83,13 @@ inline const text::CharRule* rule_to_check(const ByteReading& reading) {
 }
 
 // A program's form of the keyword in each reading (Key: with its units and the plan of its
-// search), and which one holds: the context of the block step, which runs on another thread.
+// search): the context of the block step, which runs on another thread.
 template <class Key>
 struct ReadingKeys {
-  Key keys[2];
+  Key keys[3];
   std::size_t count = 1;
-  const ByteReadings* readings = nullptr;  // nullptr: keys[0] holds from the start (UTF-16)
-  bool same_keys = true;                   // every reading's keyword is the same bytes
-  std::size_t longest_units = 0;           // of the longest keyword
+  bool same_keys = true;          // every reading's keyword is the same bytes
+  std::size_t longest_units = 0;  // of the longest keyword
 };
 
 // The keywords of the file's readings, each made by key_of(reading, rule_to_check(reading)).
@@ -75,24 +97,20 @@ template <class Key, class KeyOf>
 ReadingKeys<Key> keys_of_readings(const ByteReadings& readings, KeyOf key_of) {
   ReadingKeys<Key> keys;
   keys.count = readings.count;
-  keys.readings = &readings;
   keys.same_keys = same_keys(readings);
   for (std::size_t i = 0; i < readings.count; ++i)
     keys.keys[i] = key_of(readings.readings[i], rule_to_check(readings.readings[i]));
   return keys;
 }
 
-// The keyword of the reading decided, or nullptr while the file has not decided one.
+// The keyword of every line where there is one reading, or nullptr where lines are read one
+// by one.
 template <class Key>
-const Key* decided_key(const ReadingKeys<Key>& keys) {
-  if (!keys.readings) return &keys.keys[0];
-  const ByteReading* decided = decided_reading(*keys.readings);
-  return decided ? &keys.keys[decided - keys.readings->readings] : nullptr;
+const Key* single_key(const ReadingKeys<Key>& keys) {
+  return keys.count == 1 ? &keys.keys[0] : nullptr;
 }
 
-// The keyword searched while the file has not decided its reading: the longest, so that the
-// last units kept of a line or a run serve any of them. The text so far is ASCII, where every
-// reading finds the same and every position begins a character.
+// The longest keyword, so that the last units kept of a line serve any of them.
 template <class Key>
 const Key* longest_key(const ReadingKeys<Key>& keys) {
   const Key* longest = &keys.keys[0];

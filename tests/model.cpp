@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text/utf16.h"
+
 namespace model {
 
 std::string through_text_stream(const std::string& bytes, bool disk) {
@@ -184,6 +186,103 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
     if (find_at_boundary(text, keyword, rule) != std::string::npos)
       return line;
   }
+  return 0;
+}
+
+namespace {
+
+unsigned char byte_at(const std::string& text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]);
+}
+
+bool between(unsigned char b, unsigned char low, unsigned char high) {
+  return low <= b && b <= high;
+}
+
+// Code page 932, a character at a time.
+bool valid_cp932(const std::string& line) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const unsigned char b = byte_at(line, i);
+    if (b < 0x80 || between(b, 0xA1, 0xDF)) {
+      i += 1;
+    } else if ((between(b, 0x81, 0x9F) || between(b, 0xE0, 0xFC)) && i + 1 < line.size() &&
+               (between(byte_at(line, i + 1), 0x40, 0x7E) ||
+                between(byte_at(line, i + 1), 0x80, 0xFC))) {
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// EUC-JP, a character at a time.
+bool valid_euc_jp(const std::string& line) {
+  std::size_t i = 0;
+  auto trail = [&line](std::size_t at, unsigned char low, unsigned char high) {
+    return at < line.size() && between(byte_at(line, at), low, high);
+  };
+  while (i < line.size()) {
+    const unsigned char b = byte_at(line, i);
+    if (b < 0x80)
+      i += 1;
+    else if (between(b, 0xA1, 0xFE) && trail(i + 1, 0xA1, 0xFE))
+      i += 2;
+    else if (b == 0x8E && trail(i + 1, 0xA1, 0xDF))
+      i += 2;
+    else if (b == 0x8F && trail(i + 1, 0xA1, 0xFE) && trail(i + 2, 0xA1, 0xFE))
+      i += 3;
+    else
+      return false;
+  }
+  return true;
+}
+
+bool holds_in_reading(const std::string& line, const PerLine& per_line, std::size_t reading) {
+  const std::string& key = per_line.keys[reading];
+  return key.empty() || find_at_boundary(line, key, per_line.rules[reading]) != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLine& per_line) {
+  std::vector<std::size_t> readings;
+  std::size_t last_legacy = 1;
+  for (const std::string& line : lines_of(bytes)) {
+    if (per_line.count == 1 || text::reads_as_utf8(line.data(), line.data() + line.size(), false)) {
+      readings.push_back(0);
+      continue;
+    }
+    if (per_line.count == 3) {
+      const bool cp932 = valid_cp932(line);
+      if (cp932 != valid_euc_jp(line)) last_legacy = cp932 ? 1 : 2;
+    }
+    readings.push_back(per_line.count == 3 ? last_legacy : 1);
+  }
+  return readings;
+}
+
+Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
+                         bool text_stream, bool disk) {
+  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+  const std::vector<std::string> lines = lines_of(bytes);
+  const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
+  std::vector<bool> holds;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    holds.push_back(holds_in_reading(lines[i], per_line, readings[i]));
+  int status = 0;
+  std::string out = select(lines, holds, num, status);
+  return {out, status};
+}
+
+std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
+                                   bool text_stream, bool disk) {
+  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+  const std::vector<std::string> lines = lines_of(bytes);
+  const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (holds_in_reading(lines[i], per_line, readings[i])) return static_cast<std::int64_t>(i) + 1;
   return 0;
 }
 

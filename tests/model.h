@@ -36,6 +36,25 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
                 const std::string& num, bool text_stream, bool disk,
                 const text::CharRule& rule = {});
 
+// Byte text whose lines are each read in an encoding of their own: UTF-8 where a line is
+// valid UTF-8 (reading 0), else the legacy one (reading 1); with two legacy ones (code page 932
+// and EUC-JP, reading 2) the one a line is valid in alone, else the one the last such line was
+// read in, code page 932 before there is any. keys: the keyword in each reading (bytes no file
+// holds where the reading cannot write it); rules: each reading's character rule.
+struct PerLine {
+  std::string keys[3];
+  text::CharRule rules[3];
+  std::size_t count;
+};
+
+// The reading of each line of bytes, in order.
+std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLine& per_line);
+// linesift and hitjump on byte text read line by line.
+Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
+                         bool text_stream, bool disk);
+std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
+                                   bool text_stream, bool disk);
+
 // The first position at a character boundary where key begins in text, or npos; an empty
 // key is found at 0 when text is not empty. Walks boundaries one by one, by rule's lengths.
 std::size_t find_at_boundary(const std::string& text, const std::string& key,

@@ -1,0 +1,156 @@
+// Byte text whose lines are each read in their own encoding (a UTF-8 locale of Japanese): UTF-8,
+// code page 932 and EUC-JP lines, cut characters, lines across blocks and pieces, through every
+// read strategy at every block size, against the plain model.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model.h"
+#include "os/os.h"
+#include "strategies.h"
+#include "text/char_rule.h"
+
+namespace {
+
+using strategies::Strategy;
+
+const os::FileEncoding japanese{"UTF-8", "", false, "CP932", "EUC-JP"};
+
+struct MixedCase {
+  const char* name;
+  std::string file;
+};
+
+// Lines in UTF-8, in code page 932 and in EUC-JP.
+struct JapaneseLines {
+  std::string utf8, cp932, euc_jp;
+};
+
+std::string converted(const std::string& utf8, const char* codeset) {
+  std::string out;
+  if (os::convert_from_locale(utf8, codeset, out) != os::Conversion::exact) std::abort();
+  return out;
+}
+
+JapaneseLines lines_of(const std::string& utf8) {
+  return {utf8, converted(utf8, "CP932"), converted(utf8, "EUC-JP")};
+}
+
+std::vector<MixedCase> mixed_cases() {
+  // エラー 83 47 83 89 81 5B in code page 932; ウ 83 45 (an 'E' second); ｱ B1. In EUC-JP
+  // ｱ is 8E B1, invalid in code page 932; 接続 ends on an odd lead byte there.
+  const JapaneseLines error = lines_of("09:01 エラー E 接続\n");
+  const JapaneseLines u = lines_of("09:02 ウ x\n");
+  const JapaneseLines kana = lines_of("09:03 ｱ ERROR ー\n");
+  const JapaneseLines hira = lines_of("09:04 です エラー\n");  // valid in both legacy ones
+  const std::string cut = "09:05 エラー \xE6\x8E\n";          // 接 cut short: no UTF-8
+  const std::string long_ascii = std::string(9000, 'E') + "x";
+  std::string ascii;
+  for (std::size_t i = 0; ascii.size() < 20000; ++i) ascii += std::string(i % 17, '-') + "E x\n";
+  const std::string all_utf8 = error.utf8 + u.utf8 + kana.utf8 + hira.utf8;
+  const std::string all_cp932 = error.cp932 + u.cp932 + kana.cp932 + hira.cp932;
+  const std::string all_euc = error.euc_jp + u.euc_jp + kana.euc_jp + hira.euc_jp;
+  return {
+      {"utf-8", all_utf8},
+      {"code-page", all_cp932},
+      {"euc-jp", all_euc},
+      {"mixed", all_utf8 + all_cp932 + cut + all_euc + all_utf8 + all_cp932},
+      {"cut-characters", all_utf8 + cut + all_utf8 + cut},
+      // A line valid in both legacy encodings goes with the last line that was not.
+      {"both-after-each", hira.euc_jp + kana.euc_jp + hira.euc_jp + kana.cp932 + hira.euc_jp},
+      {"after-ascii-blocks", ascii + all_cp932 + ascii + all_utf8 + ascii + all_euc},
+      {"in-long-lines", ascii + long_ascii + all_cp932 + long_ascii + cut + long_ascii +
+                            all_utf8 + long_ascii + kana.euc_jp + long_ascii + "\n" + hira.euc_jp},
+      {"long-line-of-each", long_ascii + error.utf8 + long_ascii + error.cp932 + long_ascii +
+                                error.euc_jp + u.euc_jp + long_ascii + "x " + hira.euc_jp},
+      {"no-line-feed-at-end", all_cp932 + error.utf8 + "09:09 \x83\x47\x83\x89\x81\x5B"},
+  };
+}
+
+// Random lines of UTF-8, code page 932 and EUC-JP pieces, some long, some cut.
+std::string random_mixed_file(std::mt19937& rng, std::size_t size) {
+  const std::vector<std::string> pieces = {
+      "E", " ", "a", "\r", "ー", "エラー", "\xE6\x8E", "\x83\x47\x83\x89\x81\x5B", "\x81\x5B",
+      "\xB1", "\x8E\xB1", "\xA5\xA8\xA5\xE9\xA1\xBC", "\xA4\xC7\xA4\xB9", "\x83\x45", "\xFD"};
+  std::string file;
+  while (file.size() < size) {
+    const std::size_t len = rng() % 60 == 0 ? rng() % 3000 : rng() % 12;
+    for (std::size_t i = 0; i < len; ++i) file += pieces[rng() % pieces.size()];
+    file += '\n';
+  }
+  return file;
+}
+
+// The keyword in each reading as linesift makes it: converted where it is UTF-8 text (where
+// an encoding lacks one of its characters, bytes no file here holds), else as typed.
+model::PerLine per_line_of(const std::string& typed) {
+  model::PerLine per_line{{}, {{}, text::rule_of_code_page(932), text::rule_of_codeset("EUC-JP")}, 3};
+  const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string key;
+    switch (os::convert_from_locale(typed, codesets[i], key)) {
+      case os::Conversion::exact:
+        per_line.keys[i] = key;
+        break;
+      case os::Conversion::lacking:
+        per_line.keys[i] = "\x01\x02\x03";
+        break;
+      case os::Conversion::not_locale_text:
+        per_line.keys[i] = typed;
+        break;
+    }
+  }
+  return per_line;
+}
+
+void expect_agreement(const std::string& file, const std::string& typed, const Strategy& strategy,
+                      std::size_t block, const char* name) {
+  const model::PerLine per_line = per_line_of(typed);
+  for (const std::string num : {"", "0", "2"}) {
+    model::Answer want = model::linesift_per_line(file, per_line, num, strategy.text_stream,
+                                                  !strategy.pipe);
+    if (strategy.text_stream) want.out = model::written_to_text_stream(want.out);
+    const model::Answer got =
+        strategies::run_linesift(file, typed, num, strategy, block, {}, japanese);
+    if (got.out != want.out && std::getenv("DEBUG_PER_LINE")) {
+      std::size_t d = 0;
+      while (d < got.out.size() && d < want.out.size() && got.out[d] == want.out[d]) ++d;
+      std::fprintf(stderr, "sizes %zu %zu diff at %zu\ngot: %s\nwant: %s\n", got.out.size(), want.out.size(), d,
+                   got.out.substr(d > 40 ? d - 40 : 0, 120).c_str(), want.out.substr(d > 40 ? d - 40 : 0, 120).c_str());
+    }
+    ASSERT_TRUE(got.out == want.out) << strategy.name << " " << block << " " << name << " '"
+                                     << typed << "' " << num;
+    ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << name;
+  }
+  const std::int64_t want =
+      model::hitjump_line_per_line(file, per_line, strategy.text_stream, !strategy.pipe);
+  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, japanese), want)
+      << strategy.name << " " << block << " " << name << " '" << typed << "'";
+}
+
+TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
+  std::string probe;
+  if (os::convert_from_locale("a", "CP932", probe) != os::Conversion::exact ||
+      os::convert_from_locale("a", "EUC-JP", probe) != os::Conversion::exact)
+    GTEST_SKIP() << "the C library converts to no code page 932 or EUC-JP here";
+  const std::vector<std::string> keywords = {
+      "エラー", "E", "ー", "ｱ", "", "\xF0\x9F\x98\x80" /* 😀: in no legacy encoding */,
+      "\x83\x47" /* エ in code page 932 bytes, as a script types it */, "です\n"};
+  std::mt19937 rng(932);
+  for (const Strategy& strategy : strategies::all()) {
+    if (std::getenv("DEBUG_PER_LINE") && std::string(strategy.name) != "text stream pipe") continue;
+    for (const std::size_t block : strategies::block_sizes()) {
+      std::vector<MixedCase> cases = mixed_cases();
+      cases.push_back({"random", random_mixed_file(rng, std::max<std::size_t>(20000, 3 * block))});
+      for (const MixedCase& c : cases)
+        for (const std::string& keyword : keywords)
+          expect_agreement(c.file, keyword, strategy, block, c.name);
+    }
+  }
+}
+
+}  // namespace

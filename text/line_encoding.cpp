@@ -1,0 +1,108 @@
+#include "text/line_encoding.h"
+
+#include <cstdint>
+#include <cstring>
+
+
+namespace text {
+
+namespace {
+
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+// The first byte above 0x7F in [p, end), or end.
+const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (word & high_bits) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
+// The length of the UTF-8 sequence at p, whole and well-formed before end; 0 where it is not.
+std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+  const unsigned char first = *p;
+  std::size_t length;
+  unsigned char second_min = 0x80, second_max = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) second_min = 0xA0;
+    if (first == 0xED) second_max = 0x9F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) second_min = 0x90;
+    if (first == 0xF4) second_max = 0x8F;
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(end - p) < length) return 0;
+  if (p[1] < second_min || p[1] > second_max) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  return length;
+}
+
+bool in(unsigned char b, unsigned char low, unsigned char high) {
+  return b >= low && b <= high;
+}
+
+}  // namespace
+
+const char* utf8_valid_end(const char* from, const char* to) {
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* end = reinterpret_cast<const unsigned char*>(to);
+  for (;;) {
+    p = skip_ascii(p, end);
+    if (p == end) return to;
+    const std::size_t length = utf8_sequence(p, end);
+    if (length == 0) return reinterpret_cast<const char*>(p);
+    p += length;
+  }
+}
+
+bool is_cp932(const char* from, const char* to) {
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* end = reinterpret_cast<const unsigned char*>(to);
+  for (;;) {
+    p = skip_ascii(p, end);
+    if (p == end) return true;
+    const unsigned char b = *p;
+    if (in(b, 0xA1, 0xDF)) {
+      ++p;
+    } else if (in(b, 0x81, 0x9F) || in(b, 0xE0, 0xFC)) {
+      if (end - p < 2 || !(in(p[1], 0x40, 0x7E) || in(p[1], 0x80, 0xFC))) return false;
+      p += 2;
+    } else {
+      return false;
+    }
+  }
+}
+
+bool is_euc_jp(const char* from, const char* to) {
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* end = reinterpret_cast<const unsigned char*>(to);
+  for (;;) {
+    p = skip_ascii(p, end);
+    if (p == end) return true;
+    const unsigned char b = *p;
+    if (in(b, 0xA1, 0xFE)) {
+      if (end - p < 2 || !in(p[1], 0xA1, 0xFE)) return false;
+      p += 2;
+    } else if (b == 0x8E) {
+      if (end - p < 2 || !in(p[1], 0xA1, 0xDF)) return false;
+      p += 2;
+    } else if (b == 0x8F) {
+      if (end - p < 3 || !in(p[1], 0xA1, 0xFE) || !in(p[2], 0xA1, 0xFE)) return false;
+      p += 3;
+    } else {
+      return false;
+    }
+  }
+}
+
+}  // namespace text
