@@ -57,27 +57,18 @@ void check_find_line(fuzz::Input in) {
   std::string file;
   for (unsigned i = 0; i < copies && file.size() < 8000; ++i) file += rest;
   const text::CharRule rule = text::rule_of_code_page(cp);
-  const std::int64_t want = strategies::model_find_line(file, keyword, rule, strategy);
-  const os::FileEncoding encoding =
-      guessed ? os::FileEncoding{"UTF-8", "", false, "CP932"} : os::FileEncoding{};
+  // Lines read each in its own encoding, as in a UTF-8 locale of Japanese.
+  const std::int64_t want = guessed ? strategies::model_find_line_japanese(file, keyword, strategy)
+                                    : strategies::model_find_line(file, keyword, rule, strategy);
+  const os::FileEncoding encoding = guessed ? strategies::japanese_lines : os::FileEncoding{};
   const std::int64_t got =
       strategies::run_find_line(file, keyword, rule, strategy, block, encoding);
   if (got == want) return;
-  if (guessed) {
-    // The keyword written in code page 932; found nowhere (longer than the file) where it
-    // has no such characters.
-    std::string key;
-    const os::Conversion conversion = os::convert_from_locale(keyword, "CP932", key);
-    if (conversion == os::Conversion::not_locale_text) key = keyword;
-    if (conversion == os::Conversion::lacking) key.assign(file.size() + 1, 'x');
-    if (got == strategies::model_find_line(file, key, text::rule_of_code_page(932), strategy))
-      return;
-  }
   std::fprintf(stderr, "find_line: %s, block %zu: line %" PRId64 ", model %" PRId64 "\n",
                strategy.name, block, got, want);
   fuzz::print_field("keyword", keyword);
   fuzz::print_field("file", file);
-  differs("find_line", guessed ? "UTF-8 or code page 932 guessed" : code_page(cp));
+  differs("find_line", guessed ? "lines in UTF-8, code page 932 or EUC-JP" : code_page(cp));
 }
 
 // The positions where characters begin, one by one from the start.

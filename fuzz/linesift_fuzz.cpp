@@ -82,21 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string file = flags & 1 ? "\xFF\xFE" : "";
   for (unsigned copies = 1 + (flags >> 3); copies > 0 && file.size() < 12000; --copies)
     file += body;
-  const bool guessed = flags & 4;
-  const os::FileEncoding encoding =
-      guessed ? os::FileEncoding{"UTF-8", "", false, "CP932"} : os::FileEncoding{};
-
-  model::Answer want = model_answer(file, keyword, num, strategy, rule);
-  // Guessed: the file may be read in code page 932, the keyword written in it (found nowhere
-  // where it has no such characters: a keyword longer than the file), or it may not.
-  model::Answer want_in_code_page = want;
-  if (guessed) {
-    std::string key;
-    const os::Conversion conversion = os::convert_from_locale(keyword, "CP932", key);
-    if (conversion == os::Conversion::not_locale_text) key = keyword;
-    if (conversion == os::Conversion::lacking) key.assign(file.size() + 1, 'x');
-    want_in_code_page = model_answer(file, key, num, strategy, text::rule_of_code_page(932));
-  }
+  // Lines read each in its own encoding, as in a UTF-8 locale of Japanese.
+  const bool per_line = flags & 4;
+  const os::FileEncoding encoding = per_line ? strategies::japanese_lines : os::FileEncoding{};
+  const model::Answer want = per_line
+                                 ? strategies::model_linesift_japanese(file, keyword, num, strategy)
+                                 : model_answer(file, keyword, num, strategy, rule);
   // The file grows past its first two bytes, which linesift reads before the reader starts.
   const bool grows = (key_byte & 0x80) && file.size() > 3;
   const std::size_t grows_at = std::max<std::size_t>(3, file.size() * 2 / 3);
@@ -107,11 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A num that is no number: the usage, and nothing read. The model has no messages.
   if (want.status == 2 && got.status == 2) return 0;
   if (got.out == want.out && got.status == want.status) return 0;
-  if (got.out == want_in_code_page.out && got.status == want_in_code_page.status) return 0;
 
   std::fprintf(stderr, "linesift differs from the model: %s, block %zu%s%s%s\n", strategy.name,
                block, strategy_byte & 0x80 ? ", code page 932" : "",
-               guessed ? ", UTF-8 or code page 932 guessed" : "",
+               per_line ? ", lines in UTF-8, code page 932 or EUC-JP" : "",
                grows ? ", the file growing" : "");
   fuzz::print_field("keyword", keyword);
   if (!num.empty())

@@ -3,7 +3,6 @@
 // read strategy at every block size, against the plain model.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -17,8 +16,6 @@
 namespace {
 
 using strategies::Strategy;
-
-const os::FileEncoding japanese{"UTF-8", "", false, "CP932", "EUC-JP"};
 
 struct MixedCase {
   const char* name;
@@ -85,50 +82,18 @@ std::string random_mixed_file(std::mt19937& rng, std::size_t size) {
   return file;
 }
 
-// The keyword in each reading as linesift makes it: converted where it is UTF-8 text (where
-// an encoding lacks one of its characters, bytes no file here holds), else as typed.
-model::PerLine per_line_of(const std::string& typed) {
-  model::PerLine per_line{{}, {{}, text::rule_of_code_page(932), text::rule_of_codeset("EUC-JP")}, 3};
-  const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
-  for (std::size_t i = 0; i < 3; ++i) {
-    std::string key;
-    switch (os::convert_from_locale(typed, codesets[i], key)) {
-      case os::Conversion::exact:
-        per_line.keys[i] = key;
-        break;
-      case os::Conversion::lacking:
-        per_line.keys[i] = "\x01\x02\x03";
-        break;
-      case os::Conversion::not_locale_text:
-        per_line.keys[i] = typed;
-        break;
-    }
-  }
-  return per_line;
-}
-
 void expect_agreement(const std::string& file, const std::string& typed, const Strategy& strategy,
                       std::size_t block, const char* name) {
-  const model::PerLine per_line = per_line_of(typed);
   for (const std::string num : {"", "0", "2"}) {
-    model::Answer want = model::linesift_per_line(file, per_line, num, strategy.text_stream,
-                                                  !strategy.pipe);
-    if (strategy.text_stream) want.out = model::written_to_text_stream(want.out);
+    const model::Answer want = strategies::model_linesift_japanese(file, typed, num, strategy);
     const model::Answer got =
-        strategies::run_linesift(file, typed, num, strategy, block, {}, japanese);
-    if (got.out != want.out && std::getenv("DEBUG_PER_LINE")) {
-      std::size_t d = 0;
-      while (d < got.out.size() && d < want.out.size() && got.out[d] == want.out[d]) ++d;
-      std::fprintf(stderr, "sizes %zu %zu diff at %zu\ngot: %s\nwant: %s\n", got.out.size(), want.out.size(), d,
-                   got.out.substr(d > 40 ? d - 40 : 0, 120).c_str(), want.out.substr(d > 40 ? d - 40 : 0, 120).c_str());
-    }
+        strategies::run_linesift(file, typed, num, strategy, block, {}, strategies::japanese_lines);
     ASSERT_TRUE(got.out == want.out) << strategy.name << " " << block << " " << name << " '"
                                      << typed << "' " << num;
     ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << name;
   }
-  const std::int64_t want =
-      model::hitjump_line_per_line(file, per_line, strategy.text_stream, !strategy.pipe);
-  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, japanese), want)
+  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, strategies::japanese_lines),
+            strategies::model_find_line_japanese(file, typed, strategy))
       << strategy.name << " " << block << " " << name << " '" << typed << "'";
 }
 
@@ -142,7 +107,6 @@ TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
       "\x83\x47" /* エ in code page 932 bytes, as a script types it */, "です\n"};
   std::mt19937 rng(932);
   for (const Strategy& strategy : strategies::all()) {
-    if (std::getenv("DEBUG_PER_LINE") && std::string(strategy.name) != "text stream pipe") continue;
     for (const std::size_t block : strategies::block_sizes()) {
       std::vector<MixedCase> cases = mixed_cases();
       cases.push_back({"random", random_mixed_file(rng, std::max<std::size_t>(20000, 3 * block))});

@@ -214,6 +214,45 @@ std::int64_t model_find_line(const std::string& file, const std::string& keyword
                              strategy.text_stream, !strategy.pipe);
 }
 
+const os::FileEncoding japanese_lines{"UTF-8", "", false, "CP932", "EUC-JP"};
+
+model::PerLine japanese_per_line(const std::string& typed) {
+  model::PerLine per_line{
+      {}, {{}, text::rule_of_code_page(932), text::rule_of_codeset("EUC-JP")}, 3};
+  const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::string key;
+    switch (os::convert_from_locale(typed, codesets[i], key)) {
+      case os::Conversion::exact:
+        per_line.keys[i] = key;
+        break;
+      case os::Conversion::lacking:
+        per_line.keys[i] = "\x01\x02\x03";
+        break;
+      case os::Conversion::not_locale_text:
+        per_line.keys[i] = typed;
+        break;
+    }
+  }
+  return per_line;
+}
+
+model::Answer model_linesift_japanese(const std::string& file, const std::string& typed,
+                                      const std::string& num, const Strategy& strategy) {
+  if (file.starts_with("\xFF\xFE")) return model_linesift(file, typed, num, strategy);
+  model::Answer answer = model::linesift_per_line(file, japanese_per_line(typed), num,
+                                                  strategy.text_stream, !strategy.pipe);
+  if (strategy.text_stream) answer.out = model::written_to_text_stream(answer.out);
+  return answer;
+}
+
+std::int64_t model_find_line_japanese(const std::string& file, const std::string& typed,
+                                      const Strategy& strategy) {
+  if (file.starts_with("\xFF\xFE")) return model_find_line(file, typed, {}, strategy);
+  return model::hitjump_line_per_line(file, japanese_per_line(typed), strategy.text_stream,
+                                      !strategy.pipe);
+}
+
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
                            std::size_t block_bytes, const text::CharRule& rule,
