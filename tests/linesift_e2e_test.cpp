@@ -284,6 +284,12 @@ TEST(LinesiftByteText, MarksOtherThanFFFEAreText) {
 // Under a double-byte code page a keyword counts only where it begins a character; elsewhere
 // (C, UTF-8, code page 1252) byte text is matched byte for byte. Natively the locales are made
 // for the test; the Windows build runs under Wine in code page 932 and in 1252.
+// env with the lines written as stored, not in the locale's character set.
+std::vector<std::string> with_bytes_out(std::vector<std::string> env) {
+  env.push_back("LINESIFT_OUTPUT=bytes");
+  return env;
+}
+
 TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
   // カタログ更新: カ is 83 4A, a 'J' second.
   const std::string katakana = "09:02 \x83\x4A\x83\x5E\x83\x8D\x83\x4F\x8D\x58\x90\x56 OK\r\n";
@@ -327,9 +333,11 @@ TEST(LinesiftByteText, UnderADoubleByteCodePageOnlyAtACharacterStart) {
                {"code page 1252", {"LC_ALL=en_US.UTF-8"}, false}};
   } else {
     locales = {{"ja_JP.WINDOWS-31J", support::made_locale("ja_JP", "WINDOWS-31J"), true},
-               // A file that is not UTF-8 is read in code page 932 in a Japanese UTF-8 locale,
-               // where the C library converts to it (not that which qemu-user runs).
-               {"ja_JP.UTF-8", support::made_locale("ja_JP", "UTF-8"), !support::under_qemu()},
+               // A line that is not UTF-8 is read in code page 932 in a Japanese UTF-8 locale,
+               // where the C library converts to it (not that which qemu-user runs); the
+               // lines go out as stored.
+               {"ja_JP.UTF-8", with_bytes_out(support::made_locale("ja_JP", "UTF-8")),
+                !support::under_qemu()},
                {"C", {"LC_ALL=C"}, false}};
     // The C library that qemu-user runs has no converter for Shift_JIS, and no such locale
     // loads there; WINDOWS-31J stands for code page 932 all the same.
@@ -376,24 +384,29 @@ TEST(LinesiftByteText, LinesWhereTheKeywordBeginsACharacterUnderEachMultibyteLoc
     std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
 
-// In a UTF-8 locale whose language has a legacy code page, a log that is not UTF-8 is read in
+// In a UTF-8 locale whose language has a legacy code page, a line that is not UTF-8 is read in
 // that code page: the keyword typed in UTF-8 is written in it and matched by its rule, and the
-// lines go into a pipe as they are in the file. LINESIFT_ENCODING sets the encoding outright.
+// lines go into a pipe in UTF-8; with LINESIFT_OUTPUT=bytes as they are in the file.
+// LINESIFT_ENCODING sets the encoding outright.
 TEST(LinesiftByteText, ALogInTheLegacyCodePageOfAUtf8Locale) {
   if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
   if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
   for (const guessed::Case& c : guessed::cases()) {
     const auto env = guessed::environment_of(c);
     if (!env) continue;
-    const support::Options options{.env = *env};
+    support::Options options{.env = *env};
+    options.env.push_back("LINESIFT_OUTPUT=");  // the lines in the locale's character set
     const std::string log = support::converted(c.log, c.charset);
     const std::string path = support::fixture("guessed-" + c.name + ".log", log);
     const auto r = sift({c.keyword, path}, options);
-    EXPECT_EQ(r.out, support::converted(c.lines, c.charset)) << c.name;
+    EXPECT_EQ(r.out, c.lines) << c.name;
     EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
+    const support::Options as_stored{.env = with_bytes_out(*env)};
+    const auto stored = sift({c.keyword, path}, as_stored);
+    EXPECT_EQ(stored.out, support::converted(c.lines, c.charset)) << c.name;
     // Every line without it, as in the file.
-    const auto inverted = sift({c.keyword, path, "0"}, options);
-    EXPECT_EQ(inverted.out.size() + r.out.size(), log.size()) << c.name;
+    const auto inverted = sift({c.keyword, path, "0"}, as_stored);
+    EXPECT_EQ(inverted.out.size() + stored.out.size(), log.size()) << c.name;
   }
 }
 

@@ -235,10 +235,12 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   argv.insert(argv.end(), args.begin(), args.end());
 
   // The caller's locale (and the language list LANGUAGE) never reaches the native programs:
-  // they run in C.UTF-8 unless the test names a locale. An entry of the test's replaces an
-  // inherited one of the same name.
+  // they run in C.UTF-8 unless the test names a locale, and write lines as stored (as the
+  // Windows programs write them into a pipe) unless the test sets LINESIFT_OUTPUT=, empty,
+  // for lines in the locale's character set. An entry of the test's replaces an inherited one
+  // of the same name.
   std::vector<std::string> wanted = options.env;
-  if (runner.empty()) wanted.insert(wanted.begin(), "LC_ALL=C.UTF-8");
+  if (runner.empty()) wanted.insert(wanted.begin(), {"LC_ALL=C.UTF-8", "LINESIFT_OUTPUT=bytes"});
   // Nor do the caller's settings: the user's settings folder is an empty one of the test
   // run's, and so is the system's (which a build with the tests takes from
   // LOGTOOLS_TEST_SYSCONFDIR), unless the test names one.

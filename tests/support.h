@@ -17,7 +17,9 @@ struct Result {
 };
 
 struct Options {
-  // NAME=value entries added to the environment. Programs run in C.UTF-8 (natively) and with
+  // NAME=value entries added to the environment. Programs run in C.UTF-8 (natively), writing
+  // lines as stored (LINESIFT_OUTPUT=bytes; LINESIFT_OUTPUT= writes them in the locale's
+  // character set), and with
   // empty folders as the user's and the system's settings folders (XDG_CONFIG_HOME,
   // LOGTOOLS_TEST_SYSCONFDIR) unless these say otherwise.
   std::vector<std::string> env{};

@@ -1,6 +1,7 @@
 // linesift writing to a terminal (the pseudo-terminal of script(1), which shows each LF as
-// CR LF): UTF-16LE lines, and lines of a code page other than the locale's, in the locale's
-// character set; into a pipe or a file, the bytes as read (UTF-16LE behind FF FE).
+// CR LF), into a pipe and into a file: UTF-16LE lines, and lines of a code page other than the
+// locale's, in the locale's character set; with LINESIFT_OUTPUT=bytes, the bytes as read
+// (UTF-16LE behind FF FE).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,11 +25,21 @@ const std::string selected_bytes = "\xFF\xFE" + support::utf16(u"ERROR \u63A5\u7
                                    support::utf16(u"ERROR \U0001F600 x\n") + support::utf16(u"ERROR ") + lone_high +
                                    support::utf16(u" y\n") + support::utf16(u"ERROR end") + lone_high;
 
+// What the terminal showed, its CR LF pairs as the LFs that were written.
+std::string written(const std::string& shown) {
+  std::string out;
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n')) out += shown[i];
+  return out;
+}
+
 // linesift "ERROR" on the log in script(1)'s terminal, its standard output redirected as
 // redirect says (nothing for the terminal), then the status it ended with on the terminal.
 support::Result on_a_terminal(const std::string& log, const std::vector<std::string>& locale,
                               const std::string& redirect) {
-  std::vector<std::string> env = locale;
+  // Lines in the locale's character set, unless locale says otherwise.
+  std::vector<std::string> env = {"LINESIFT_OUTPUT="};
+  env.insert(env.end(), locale.begin(), locale.end());
   env.push_back("LS_PROGRAM=" + support::linesift_path());
   env.push_back("LS_LOG=" + log);
   return support::run(
@@ -72,23 +83,28 @@ TEST(LinesiftTerminal, Utf16LinesReadInTheLocalesCharacterSet) {
     EXPECT_EQ(shown.out.find("\xFF\xFE"), std::string::npos) << c.name;
     EXPECT_EQ(shown.out.find('\0'), std::string::npos) << c.name;
     EXPECT_EQ(shown.status, 0) << c.name;
-    // Into a pipe and into a file, with the terminal all around: the bytes as read.
-    fs::remove(piped);
-    fs::remove(filed);
-    std::vector<std::string> env = c.locale;
-    env.push_back("LS_PIPED=" + piped);
-    EXPECT_EQ(on_a_terminal(log, env, " | cat > \"$LS_PIPED\"").out, "[status 0]\r\n") << c.name;
-    EXPECT_EQ(support::read_file(piped), selected_bytes) << c.name;
-    env.push_back("LS_FILED=" + filed);
-    EXPECT_EQ(on_a_terminal(log, env, " > \"$LS_FILED\"").out, "[status 0]\r\n") << c.name;
-    EXPECT_EQ(support::read_file(filed), selected_bytes) << c.name;
+    // Into a pipe and into a file, with the terminal all around: the same text; with
+    // LINESIFT_OUTPUT=bytes the bytes as read.
+    for (const bool bytes : {false, true}) {
+      fs::remove(piped);
+      fs::remove(filed);
+      std::vector<std::string> env = c.locale;
+      if (bytes) env.push_back("LINESIFT_OUTPUT=bytes");
+      const std::string want = bytes ? selected_bytes : written(c.shown);
+      env.push_back("LS_PIPED=" + piped);
+      EXPECT_EQ(on_a_terminal(log, env, " | cat > \"$LS_PIPED\"").out, "[status 0]\r\n") << c.name;
+      EXPECT_EQ(support::read_file(piped), want) << c.name << " " << bytes;
+      env.push_back("LS_FILED=" + filed);
+      EXPECT_EQ(on_a_terminal(log, env, " > \"$LS_FILED\"").out, "[status 0]\r\n") << c.name;
+      EXPECT_EQ(support::read_file(filed), want) << c.name << " " << bytes;
+    }
   }
 }
 
 // Byte text in a code page other than the locale's (read so in a Japanese UTF-8 locale, or set
-// in LINESIFT_ENCODING): shown on the terminal in the locale's character set, a byte that is
-// no character as U+FFFD; into a pipe, the bytes as read. A file in the locale's own encoding
-// goes to the terminal as it is.
+// in LINESIFT_ENCODING): shown on the terminal and written into a pipe in the locale's
+// character set, a byte that is no character as U+FFFD; with LINESIFT_OUTPUT=bytes, the bytes
+// as read. A file in the locale's own encoding goes out as it is.
 TEST(LinesiftTerminal, CodePageLinesReadInTheLocalesCharacterSet) {
   if (support::windows_build()) GTEST_SKIP() << "Linux only: Windows reads its ANSI code page";
   if (!fs::exists("/usr/bin/script")) GTEST_SKIP() << "needs script(1) for a terminal";
@@ -116,11 +132,14 @@ TEST(LinesiftTerminal, CodePageLinesReadInTheLocalesCharacterSet) {
   for (const auto& c : cases) {
     const auto shown = on_a_terminal(log, c.env, "");
     EXPECT_EQ(shown.out, c.shown + "[status 0]\r\n") << c.name;
-    fs::remove(piped);
-    std::vector<std::string> env = c.env;
-    env.push_back("LS_PIPED=" + piped);
-    EXPECT_EQ(on_a_terminal(log, env, " | cat > \"$LS_PIPED\"").out, "[status 0]\r\n") << c.name;
-    EXPECT_EQ(support::read_file(piped), selected) << c.name;
+    for (const bool bytes : {false, true}) {
+      fs::remove(piped);
+      std::vector<std::string> env = c.env;
+      if (bytes) env.push_back("LINESIFT_OUTPUT=bytes");
+      env.push_back("LS_PIPED=" + piped);
+      EXPECT_EQ(on_a_terminal(log, env, " | cat > \"$LS_PIPED\"").out, "[status 0]\r\n") << c.name;
+      EXPECT_EQ(support::read_file(piped), bytes ? selected : written(c.shown)) << c.name;
+    }
   }
 }
 
