@@ -39,8 +39,9 @@ JapaneseLines lines_of(const std::string& utf8) {
 
 std::vector<MixedCase> mixed_cases() {
   // エラー 83 47 83 89 81 5B in code page 932; ウ 83 45 (an 'E' second); ｱ B1. In EUC-JP
-  // ｱ is 8E B1, invalid in code page 932; 接続 ends on an odd lead byte there.
-  const JapaneseLines error = lines_of("09:01 エラー E 接続\n");
+  // 異常 is B0 DB BE EF: read as code page 932 its EF leads a character that the line feed
+  // cuts, so the line is EUC-JP alone; the other EUC-JP lines are also code page 932 text.
+  const JapaneseLines error = lines_of("09:01 エラー E 異常\n");
   const JapaneseLines u = lines_of("09:02 ウ x\n");
   const JapaneseLines kana = lines_of("09:03 ｱ ERROR ー\n");
   const JapaneseLines hira = lines_of("09:04 です エラー\n");  // valid in both legacy ones
