@@ -39,9 +39,11 @@ int help(const SettingsPlaces& places) {
         "EDITOR +LINE PATH in the terminal, and waits for it.\n";
   if (os::encodings_chosen)
     text +=
-        "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names;\n"
-        "else, in a Japanese, Korean or Chinese UTF-8 locale, in UTF-8 or the language's code\n"
-        "page, as its bytes decide; else in the locale's. The keyword is converted to it.\n";
+        "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
+        "each line in UTF-8 where it is valid UTF-8, otherwise in the legacy encoding (in a\n"
+        "Japanese UTF-8 locale CP932 or EUC-JP, in a Korean or Chinese one the language's code\n"
+        "page, in any other locale but C, POSIX and UTF-8 ones the locale's). The keyword is\n"
+        "converted to each.\n";
   os::Error error;
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }
