@@ -9,6 +9,7 @@
 #include "linesift/keyword.h"
 #include "linesift/match_notes.h"
 #include "linesift/open_line.h"
+#include "linesift/per_line_scan.h"
 #include "linesift/run_lines.h"
 #include "linesift/terminal_output.h"
 #include "reader/noted_matches.h"
@@ -26,31 +27,6 @@ constexpr std::size_t byte_piece_units = 4095;
 constexpr std::size_t wide_piece_units = 2047;
 // The text from which the bytes to look for are chosen.
 constexpr std::size_t sample_bytes = 16 * 1024;
-
-enum class Scan { more, stop };
-
-// What one file's sifting works with, and how it ended where it ended early.
-template <class Unit>
-struct Sifting {
-  const Keyword<Unit>* key;  // the keyword of the lines in hand
-  const KeyChoice<Unit>& choice;
-  const reader::ByteReadings* per_line;  // byte text read line by line; else nullptr
-  Selection& selection;
-  Output& output;
-  reader::PieceReader& input;
-  OpenLine<Unit>& open;
-  std::size_t in_hand = 0;       // per_line: the reading of the lines in hand
-  reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
-  Outcome outcome = Outcome::finished;
-  os::Error error{};
-};
-
-template <class Unit>
-Scan stop_with(Sifting<Unit>& s, Outcome outcome, os::Error error) {
-  s.outcome = outcome;
-  s.error = error;
-  return Scan::stop;
-}
 
 // Writes every line in [from, to), from a line start: byte text as it stands, UTF-16 without
 // the U+FEFF that begins a line.
@@ -147,7 +123,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
     const Unit* hit = reader::next_match(noted, pos, limit, search);
     if (!hit) break;
     const Line<Unit> line = line_at(lines, hit);
-    if (!begins_character(key, line.begin, hit)) {
+    if (!begins_character_of_line(s, line.begin, line.end, hit)) {
       pos = hit + 1;  // the second byte of a character: a later match in the line may count
       continue;
     }
@@ -185,98 +161,6 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
   return s.output.failed ? Scan::stop : Scan::more;
 }
 
-// Output that converts is given the lines of a reading in that reading's character set.
-void show_reading(Output& output, const reader::ByteReading& reading) {
-  if (output.terminal) convert_terminal_output_from(*output.terminal, reading.codeset.c_str());
-}
-
-// The lines from here on are read in reading: its keyword is searched, and the output converts
-// from its character set. What was put before goes out first, from the character set it was
-// read in.
-template <class Unit>
-void take_reading(Sifting<Unit>& s, std::size_t reading) {
-  if (reading == s.in_hand) return;
-  const reader::ByteReading& next = s.per_line->readings[reading];
-  if (s.output.terminal && next.codeset != s.per_line->readings[s.in_hand].codeset) {
-    settle_output(s.output);
-    flush_output(s.output);
-    show_reading(s.output, next);
-  }
-  s.in_hand = reading;
-  s.key = &s.choice.keys[reading];
-}
-
-// Whether the line [begin, end), read in s.key's reading, holds the keyword at a character start.
-template <class Unit>
-bool holds_keyword(const Sifting<Unit>& s, const Unit* begin, const Unit* end) {
-  const Keyword<Unit>& key = *s.key;
-  if (key.units.empty()) return true;
-  for (const Unit* pos = begin; pos < end;) {
-    const Unit* hit = find_keyword(key, pos, end);
-    if (!hit || static_cast<std::size_t>(end - hit) < key.units.size()) return false;
-    if (begins_character(key, begin, hit)) return true;
-    pos = hit + 1;
-  }
-  return false;
-}
-
-// A line read line by line that ran on past a run, held whole, is decided at its end: read in
-// its own reading, after the lines before it.
-template <class Unit>
-Scan decide_held_line(Sifting<Unit>& s) {
-  const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
-  const Unit* end = begin + s.open.held.size / sizeof(Unit);
-  take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
-                                          reinterpret_cast<const char*>(begin),
-                                          reinterpret_cast<const char*>(end)));
-  const Step step = select_line(s.selection, holds_keyword(s, begin, end));
-  if (step != Step::skip) copy_bytes(s.output, reinterpret_cast<const char*>(begin), s.open.held.size);
-  s.open.state = OpenState::none;
-  s.open.held.size = 0;
-  return step == Step::write_and_stop || s.output.failed ? Scan::stop : Scan::more;
-}
-
-// The line in hand, read line by line, goes on in the run: held up to its line feed or all of
-// the run. after is where the lines that begin in the run start.
-template <class Unit>
-Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* begin,
-                          const Unit* limit, const Unit*& after) {
-  const Unit* lf = text::find_unit(begin, limit, Unit{'\n'});
-  after = lf ? lf + 1 : limit;
-  if (!hold(s.open.held, reinterpret_cast<const char*>(begin),
-            static_cast<std::size_t>(after - begin) * sizeof(Unit)))
-    return stop_with(s, Outcome::read_failed, os::out_of_memory());
-  return lf || run.last ? decide_held_line(s) : Scan::more;
-}
-
-// The lines of a run of byte text read line by line: stretches of lines read alike each
-// searched as a file in one reading is; a line that the run ends inside of is held whole
-// until its end, which decides its reading.
-template <class Unit>
-Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run,
-                       reader::NotedMatches<Unit>& noted, const Unit* begin, const Unit* limit) {
-  const Unit* from = begin;
-  if (s.open.state != OpenState::none) {
-    if (go_on_with_held_line(s, run, begin, limit, from) == Scan::stop) return Scan::stop;
-    if (from == limit) return Scan::more;
-  }
-  const Unit* whole_end = run.last ? limit : std::max(from, units_of<Unit>(begin, run, run.open_line));
-  for (const Unit* pos = from; pos < whole_end;) {
-    const reader::Stretch stretch =
-        reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
-                             reinterpret_cast<const char*>(whole_end));
-    take_reading(s, stretch.reading);
-    const Unit* stretch_end = reinterpret_cast<const Unit*>(stretch.end);
-    if (scan_lines(s, run, noted, begin, pos, stretch_end) == Scan::stop) return Scan::stop;
-    pos = stretch_end;
-  }
-  if (whole_end == limit) return Scan::more;
-  s.open.state = OpenState::undecided;
-  s.open.held.size = 0;
-  const Unit* ignored;
-  return go_on_with_held_line(s, run, whole_end, limit, ignored);
-}
-
 template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
@@ -284,7 +168,10 @@ Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   // The matches that the block step noted serve the line in hand and the lines after it.
   reader::NotedMatches<Unit> noted =
       reader::noted_matches_of<Unit>(run, s.per_line ? s.choice.longest_units : s.key->units.size());
-  if (s.per_line) return scan_run_per_line(s, run, noted, begin, limit);
+  if (s.per_line)
+    return scan_run_per_line(s, run, begin, limit, [&](const Unit* from, const Unit* to) {
+      return scan_lines(s, run, noted, begin, from, to);
+    });
   const Unit* from = begin;
   if (s.open.state != OpenState::none &&
       go_on_with_open_line(s, run, noted, begin, limit, from) == Scan::stop)
@@ -343,6 +230,7 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
   const bool per_line = readings && reader::reads_per_line(*readings);
   Sifting<Unit> s{&choice.keys[0], choice, per_line ? readings : nullptr, selection, output, input,
                   open};
+  s.reading_at_matches = per_line && reading_at_matches(*readings, choice.same_keys, output);
   sift_runs(s);
   reader::close_reader(input);
   // What was selected before a read error is written all the same, before the message.

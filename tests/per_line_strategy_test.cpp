@@ -83,19 +83,24 @@ std::string random_mixed_file(std::mt19937& rng, std::size_t size) {
   return file;
 }
 
+// readings: 3 for UTF-8, code page 932 and EUC-JP; 2 for UTF-8 and code page 932, where a
+// keyword of the same bytes in both looks at a line's reading only at its matches.
 void expect_agreement(const std::string& file, const std::string& typed, const Strategy& strategy,
-                      std::size_t block, const char* name) {
+                      std::size_t block, const char* name, std::size_t readings) {
+  const os::FileEncoding& encoding =
+      readings == 3 ? strategies::japanese_lines : strategies::cp932_lines;
   for (const std::string num : {"", "0", "2"}) {
-    const model::Answer want = strategies::model_linesift_japanese(file, typed, num, strategy);
+    const model::Answer want =
+        strategies::model_linesift_japanese(file, typed, num, strategy, readings);
     const model::Answer got =
-        strategies::run_linesift(file, typed, num, strategy, block, {}, strategies::japanese_lines);
+        strategies::run_linesift(file, typed, num, strategy, block, {}, encoding);
     ASSERT_TRUE(got.out == want.out) << strategy.name << " " << block << " " << name << " '"
-                                     << typed << "' " << num;
+                                     << typed << "' " << num << " " << readings;
     ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << name;
   }
-  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, strategies::japanese_lines),
-            strategies::model_find_line_japanese(file, typed, strategy))
-      << strategy.name << " " << block << " " << name << " '" << typed << "'";
+  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, encoding),
+            strategies::model_find_line_japanese(file, typed, strategy, readings))
+      << strategy.name << " " << block << " " << name << " '" << typed << "' " << readings;
 }
 
 TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
@@ -113,7 +118,8 @@ TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
       cases.push_back({"random", random_mixed_file(rng, std::max<std::size_t>(20000, 3 * block))});
       for (const MixedCase& c : cases)
         for (const std::string& keyword : keywords)
-          expect_agreement(c.file, keyword, strategy, block, c.name);
+          for (const std::size_t readings : {3, 2})
+            expect_agreement(c.file, keyword, strategy, block, c.name, readings);
     }
   }
 }

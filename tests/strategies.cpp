@@ -215,12 +215,13 @@ std::int64_t model_find_line(const std::string& file, const std::string& keyword
 }
 
 const os::FileEncoding japanese_lines{"UTF-8", "", false, "CP932", "EUC-JP"};
+const os::FileEncoding cp932_lines{"UTF-8", "", false, "CP932"};
 
-model::PerLine japanese_per_line(const std::string& typed) {
+model::PerLine japanese_per_line(const std::string& typed, std::size_t readings) {
   model::PerLine per_line{
-      {}, {{}, text::rule_of_code_page(932), text::rule_of_codeset("EUC-JP")}, 3};
+      {}, {{}, text::rule_of_code_page(932), text::rule_of_codeset("EUC-JP")}, readings};
   const char* codesets[] = {"UTF-8", "CP932", "EUC-JP"};
-  for (std::size_t i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < readings; ++i) {
     std::string key;
     switch (os::convert_from_locale(typed, codesets[i], key)) {
       case os::Conversion::exact:
@@ -238,18 +239,19 @@ model::PerLine japanese_per_line(const std::string& typed) {
 }
 
 model::Answer model_linesift_japanese(const std::string& file, const std::string& typed,
-                                      const std::string& num, const Strategy& strategy) {
+                                      const std::string& num, const Strategy& strategy,
+                                      std::size_t readings) {
   if (file.starts_with("\xFF\xFE")) return model_linesift(file, typed, num, strategy);
-  model::Answer answer = model::linesift_per_line(file, japanese_per_line(typed), num,
+  model::Answer answer = model::linesift_per_line(file, japanese_per_line(typed, readings), num,
                                                   strategy.text_stream, !strategy.pipe);
   if (strategy.text_stream) answer.out = model::written_to_text_stream(answer.out);
   return answer;
 }
 
 std::int64_t model_find_line_japanese(const std::string& file, const std::string& typed,
-                                      const Strategy& strategy) {
+                                      const Strategy& strategy, std::size_t readings) {
   if (file.starts_with("\xFF\xFE")) return model_find_line(file, typed, {}, strategy);
-  return model::hitjump_line_per_line(file, japanese_per_line(typed), strategy.text_stream,
+  return model::hitjump_line_per_line(file, japanese_per_line(typed, readings), strategy.text_stream,
                                       !strategy.pipe);
 }
 

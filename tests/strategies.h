@@ -38,18 +38,23 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule = {});
 
-// A UTF-8 locale of Japanese: byte text read line by line in UTF-8, code page 932 or EUC-JP.
+// A UTF-8 locale of Japanese: byte text read line by line in UTF-8, code page 932 or EUC-JP;
+// and with two readings only, UTF-8 or code page 932 (as a Windows system of code page 932
+// reads it, and a Korean or Chinese locale its own code page).
 extern const os::FileEncoding japanese_lines;
-// The keyword typed (in UTF-8, or bytes that are none) in each of those readings, as the
-// programs make it: converted where it is UTF-8 text (bytes no file here holds where a reading
-// lacks one of its characters), else as typed.
-model::PerLine japanese_per_line(const std::string& typed);
-// The model's answers for what the strategy reads under japanese_lines: byte text line by
-// line, UTF-16 (behind FF FE) as ever.
+extern const os::FileEncoding cp932_lines;
+// The keyword typed (in UTF-8, or bytes that are none) in each of the first readings of
+// japanese_lines (3, or 2 for cp932_lines), as the programs make it: converted where it is
+// UTF-8 text (bytes no file here holds where a reading lacks one of its characters), else as
+// typed.
+model::PerLine japanese_per_line(const std::string& typed, std::size_t readings = 3);
+// The model's answers for what the strategy reads under those: byte text line by line,
+// UTF-16 (behind FF FE) as ever.
 model::Answer model_linesift_japanese(const std::string& file, const std::string& typed,
-                                      const std::string& num, const Strategy& strategy);
+                                      const std::string& num, const Strategy& strategy,
+                                      std::size_t readings = 3);
 std::int64_t model_find_line_japanese(const std::string& file, const std::string& typed,
-                                      const Strategy& strategy);
+                                      const Strategy& strategy, std::size_t readings = 3);
 
 // linesift's library on file's bytes, read as strategy says; num empty for none. encoding:
 // how byte text is read (the test runs in the C locale, whose keywords are UTF-8), such as

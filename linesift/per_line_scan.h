@@ -1,0 +1,139 @@
+// Byte text read line by line, each line in its own encoding (reader::reads_per_line): the
+// stretches of lines read alike, the keyword and the output's character set of each, and the
+// line that runs on past a run, held whole until its end decides its reading.
+#pragma once
+
+#include <algorithm>
+
+#include "linesift/sifting.h"
+#include "linesift/terminal_output.h"
+#include "text/char_rule.h"
+#include "text/line_encoding.h"
+#include "text/search.h"
+
+namespace linesift {
+
+// Output that converts is given the lines of a reading in that reading's character set.
+inline void show_reading(Output& output, const reader::ByteReading& reading) {
+  if (output.terminal) convert_terminal_output_from(*output.terminal, reading.codeset.c_str());
+}
+
+// The lines from here on are read in reading: its keyword is searched, and the output converts
+// from its character set. What was put before goes out first, from the character set it was
+// read in.
+template <class Unit>
+void take_reading(Sifting<Unit>& s, std::size_t reading) {
+  if (reading == s.in_hand) return;
+  const reader::ByteReading& next = s.per_line->readings[reading];
+  if (s.output.terminal && next.codeset != s.per_line->readings[s.in_hand].codeset) {
+    settle_output(s.output);
+    flush_output(s.output);
+    show_reading(s.output, next);
+  }
+  s.in_hand = reading;
+  s.key = &s.choice.keys[reading];
+}
+
+// Whether the line [begin, end), read in s.key's reading, holds the keyword at a character start.
+template <class Unit>
+bool holds_keyword(const Sifting<Unit>& s, const Unit* begin, const Unit* end) {
+  const Keyword<Unit>& key = *s.key;
+  if (key.units.empty()) return true;
+  for (const Unit* pos = begin; pos < end;) {
+    const Unit* hit = find_keyword(key, pos, end);
+    if (!hit || static_cast<std::size_t>(end - hit) < key.units.size()) return false;
+    if (begins_character(key, begin, hit)) return true;
+    pos = hit + 1;
+  }
+  return false;
+}
+
+// A line read line by line that ran on past a run, held whole, is decided at its end: read in
+// its own reading, after the lines before it.
+template <class Unit>
+Scan decide_held_line(Sifting<Unit>& s) {
+  const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
+  const Unit* end = begin + s.open.held.size / sizeof(Unit);
+  take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
+                                          reinterpret_cast<const char*>(begin),
+                                          reinterpret_cast<const char*>(end)));
+  const Step step = select_line(s.selection, holds_keyword(s, begin, end));
+  if (step != Step::skip) copy_bytes(s.output, reinterpret_cast<const char*>(begin), s.open.held.size);
+  s.open.state = OpenState::none;
+  s.open.held.size = 0;
+  return step == Step::write_and_stop || s.output.failed ? Scan::stop : Scan::more;
+}
+
+// The line in hand, read line by line, goes on in the run: held up to its line feed or all of
+// the run. after is where the lines that begin in the run start.
+template <class Unit>
+Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* begin,
+                          const Unit* limit, const Unit*& after) {
+  const Unit* lf = text::find_unit(begin, limit, Unit{'\n'});
+  after = lf ? lf + 1 : limit;
+  if (!hold(s.open.held, reinterpret_cast<const char*>(begin),
+            static_cast<std::size_t>(after - begin) * sizeof(Unit)))
+    return stop_with(s, Outcome::read_failed, os::out_of_memory());
+  return lf || run.last ? decide_held_line(s) : Scan::more;
+}
+
+// The lines of a run of byte text read line by line: stretches of lines read alike each
+// searched as a file in one reading is (scan_stretch(from, to)), or where the reading is
+// looked at only at matches all the run's whole lines at once; a line that the run ends
+// inside of is held whole until its end, which decides its reading.
+template <class Unit, class ScanStretch>
+Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* begin,
+                       const Unit* limit, ScanStretch scan_stretch) {
+  const Unit* from = begin;
+  if (s.open.state != OpenState::none) {
+    if (go_on_with_held_line(s, run, begin, limit, from) == Scan::stop) return Scan::stop;
+    if (from == limit) return Scan::more;
+  }
+  const Unit* open_line = begin + (run.open_line - run.begin) / sizeof(Unit);
+  const Unit* whole_end = run.last ? limit : std::max(from, open_line);
+  if (s.reading_at_matches && from < whole_end &&
+      scan_stretch(from, whole_end) == Scan::stop)
+    return Scan::stop;
+  for (const Unit* pos = s.reading_at_matches ? whole_end : from; pos < whole_end;) {
+    const reader::Stretch stretch =
+        reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
+                             reinterpret_cast<const char*>(whole_end));
+    take_reading(s, stretch.reading);
+    const Unit* stretch_end = reinterpret_cast<const Unit*>(stretch.end);
+    if (scan_stretch(pos, stretch_end) == Scan::stop) return Scan::stop;
+    pos = stretch_end;
+  }
+  if (whole_end == limit) return Scan::more;
+  s.open.state = OpenState::undecided;
+  s.open.held.size = 0;
+  const Unit* ignored;
+  return go_on_with_held_line(s, run, whole_end, limit, ignored);
+}
+
+// Whether the match at hit in the line [line, line_end) begins a character of the line's
+// encoding. Where readings are looked at only at matches, the keyword is the same bytes in
+// both: after a byte that ends every character of the legacy encoding it begins one there,
+// and in UTF-8 any match of it does; elsewhere the line's reading decides.
+template <class Unit>
+bool begins_character_of_line(const Sifting<Unit>& s, const Unit* line, const Unit* line_end,
+                              const Unit* hit) {
+  if (!s.reading_at_matches) return begins_character(*s.key, line, hit);
+  if constexpr (sizeof(Unit) == 1) {
+    const text::CharRule* legacy = reader::rule_to_check(s.per_line->readings[reader::legacy_reading]);
+    if (hit == line || !legacy || text::ends_character(*legacy, static_cast<unsigned char>(hit[-1])))
+      return true;
+    return text::is_utf8(line, line_end) || text::begins_character(line, hit, *legacy);
+  }
+  return true;
+}
+
+// Whether the matches of a file read line by line may look at a line's reading only where
+// they are found: two readings, one keyword's bytes, and output that does not change with
+// the reading.
+inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_keys,
+                               const Output& output) {
+  return readings.count == 2 && same_keys &&
+         (!output.terminal || readings.readings[0].codeset == readings.readings[1].codeset);
+}
+
+}  // namespace linesift
