@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -146,10 +147,20 @@ const char* translated(const char* message);
 text::CharRule system_char_rule();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
-// in the system's code page). POSIX: argv itself. Windows: the wide command line split by
-// CommandLineToArgvW, so that no character is lost to the ANSI code page; when that split
-// does not give argc arguments, argv converted from the ANSI code page.
+// in the system's code page). POSIX: argv itself. Windows: the wide arguments that the C
+// run-time parsed from the wide command line for wmain (both programs are built with
+// -municode), which keep every character that the ANSI code page lacks; where the count
+// differs from argc, argv converted from the ANSI code page.
 std::vector<NativeString> arguments(int argc, char** argv);
+// Arguments as main takes them, in the system's code page: the text of each, and pointers to
+// them with a null pointer after the last.
+struct CodePageArguments {
+  std::vector<std::string> text;
+  std::vector<char*> argv;
+};
+// Windows: wmain's wide arguments converted as to_code_page converts, so that the programs'
+// code runs on them as on those the C run-time gives main. Not on POSIX, whose main has bytes.
+CodePageArguments code_page_arguments(int argc, NativeChar** argv);
 // Bytes of the system's code page as native text: POSIX keeps them, Windows converts them
 // from the ANSI code page.
 NativeString to_native(std::string_view bytes);
