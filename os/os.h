@@ -235,6 +235,34 @@ NativeString user_config_dir();
 // that no test reads or writes the system's own.
 NativeString system_config_dir();
 
+// Whether the system keeps a register of the programs installed on it that names their paths
+// (Windows' App Paths), where hitjump finds an editor when no hitjump.ini names a command:
+// Windows; not POSIX, whose terminal users name theirs (terminal_editors).
+extern const bool registered_programs;
+
+struct RegisteredProgram {
+  std::size_t name;   // the index in names of the program found; names.size() for none
+  NativeString path;  // its path
+};
+
+// The first of names (a program's file name, such as "sakura.exe") that the system's register
+// names a file for that is there. Windows: the default value of the App Paths key of each
+// name, the user's (HKCU) for every name first, then the machine's (HKLM) for every name,
+// in its 64-bit view, then in that of 32-bit programs; a value of REG_EXPAND_SZ expanded, the
+// quotes around it dropped. POSIX: none.
+RegisteredProgram registered_program(std::span<const NativeString> names);
+
+// Whether messages that the programs write in the system's code page may be Japanese:
+// Windows under code page 932 (which has no catalogues, messages_on_standard_output); never
+// on POSIX, whose messages come from the catalogue of the locale's language.
+bool japanese_code_page();
+// Whether %NAME% in hitjump.ini names an environment variable (text::put_in_environment), as
+// it does in the system's own command lines: Windows; not POSIX.
+extern const bool environment_in_templates;
+// The value of an environment variable whose name is any native text; nullopt where it is not
+// set.
+std::optional<NativeString> environment_value(NativeView name);
+
 // A command to start: the template filled in, and what it was filled in from.
 struct Command {
   NativeView expanded;  // the template with the path and the line number filled in (text::expand)

@@ -256,6 +256,10 @@ void init_code_page() {}
 // No catalogues: the messages are the fixed texts that callers parse.
 void init_messages() {}
 
+bool japanese_code_page() {
+  return GetACP() == 932;
+}
+
 const char* translated(const char* message) {
   return message;
 }
