@@ -39,6 +39,11 @@ int help(const SettingsPlaces& places) {
         "Where there is none and standard input and output are a terminal, hitjump starts\n"
         "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
         "EDITOR +LINE PATH in the terminal, and waits for it.\n";
+  if (os::registered_programs)
+    text +=
+        "Where there is none, hitjump starts the first of sakura.exe, Hidemaru.exe,\n"
+        "notepad++.exe and Code.exe that the registry's App Paths names (HKCU, then HKLM)\n"
+        "with its own line option. In the template, %NAME% is the environment variable.\n";
   if (os::encodings_chosen)
     text +=
         "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
