@@ -42,8 +42,9 @@ int help(const SettingsPlaces& places) {
   if (os::registered_programs)
     text +=
         "Where there is none, hitjump starts the first of sakura.exe, Hidemaru.exe,\n"
-        "notepad++.exe and Code.exe that the registry's App Paths names (HKCU, then HKLM)\n"
-        "with its own line option. In the template, %NAME% is the environment variable.\n";
+        "notepad++.exe and Code.exe that the registry's App Paths names (HKCU, then\n"
+        "HKLM), with its own line option. %NAME% in the command is the value of the\n"
+        "environment variable NAME.\n";
   if (os::encodings_chosen)
     text +=
         "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
