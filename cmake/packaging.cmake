@@ -3,8 +3,9 @@
 #   message catalogues in share/locale/ (cmake/translations.cmake), and README and docs/
 #   (gzipped), sample settings, copyright and changelog in share/doc/linesift-hitjump/.
 # - Windows (the mingw-w64 build): a .zip with the two programs, their manuals (man/windows/)
-#   and the licence as plain ASCII text with CR LF line ends, the README and docs/, the sample
-#   settings and the sample logs of the README's examples, in one folder.
+#   and the licence as plain ASCII text with CR LF line ends, readmes for Windows users in
+#   Japanese and English (UTF-8 with a byte-order mark, CR LF), the README and docs/, the
+#   sample settings and the sample logs of the readmes' examples, in one folder.
 # Debian already has a package called logtools: the package is named after its programs.
 set(CPACK_PACKAGE_NAME linesift-hitjump)
 set(CMAKE_INSTALL_DOCDIR share/doc/${CPACK_PACKAGE_NAME} CACHE PATH "Documentation (DOCDIR)")
@@ -61,6 +62,18 @@ if(WIN32)
     DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE ${windows_text} VERBATIM)
   list(APPEND made_files ${CMAKE_BINARY_DIR}/LICENSE.txt)
   install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  # The readmes for Windows users, in Japanese and in English (cmake/zip/): UTF-8 behind a
+  # byte-order mark, CR LF line ends.
+  set(zip_readme ${CMAKE_CURRENT_LIST_DIR}/zip_readme.cmake)
+  foreach(language ja en)
+    set(source ${CMAKE_CURRENT_LIST_DIR}/zip/readme-${language}.txt)
+    set(output ${CMAKE_BINARY_DIR}/readme-${language}.txt)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${source} -DOUTPUT=${output} -P ${zip_readme}
+      DEPENDS ${source} ${zip_readme} VERBATIM)
+    list(APPEND made_files ${output})
+    install(FILES ${output} DESTINATION .)
+  endforeach()
   find_program(GROFF groff)
   if(man_pages AND NOT GROFF)
     message(WARNING "groff not found: the .zip will lack the manual pages")

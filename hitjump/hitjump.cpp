@@ -9,11 +9,13 @@
 
 #include "hitjump/command_template.h"
 #include "hitjump/editor.h"
+#include "hitjump/installed_editors.h"
 #include "hitjump/line_search.h"
 #include "hitjump/messages.h"
 #include "hitjump/settings_places.h"
 #include "text/char_rule.h"
 #include "text/command_line.h"
+#include "text/template_names.h"
 
 namespace hitjump {
 
@@ -37,6 +39,12 @@ int help(const SettingsPlaces& places) {
         "Where there is none and standard input and output are a terminal, hitjump starts\n"
         "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
         "EDITOR +LINE PATH in the terminal, and waits for it.\n";
+  if (os::registered_programs)
+    text +=
+        "Where there is none, hitjump starts the first of sakura.exe, Hidemaru.exe,\n"
+        "notepad++.exe and Code.exe that the registry's App Paths names (HKCU, then\n"
+        "HKLM), with its own line option. %NAME% in the command is the value of the\n"
+        "environment variable NAME.\n";
   if (os::encodings_chosen)
     text +=
         "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
@@ -92,6 +100,32 @@ int edit(os::NativeView path, std::int64_t line) {
   std::_Exit(exit_io_error);
 }
 
+// Fills the template in, starts the command and echoes it, then the line end as read (an LF
+// where there is none), and pauses.
+int start_and_echo(os::NativeView pattern, os::NativeView line_end, const os::NativeString& path,
+                   std::int64_t line) {
+  // The template is filled in as native text with the path as the system has it (on POSIX
+  // with "./" in front of a leading '-' or '+'). The limit is that of the template filled in
+  // as a whole; POSIX starts the template's words filled in one by one. Neither holds the
+  // template's line end, which the echo keeps as read.
+  const os::NativeString filled_path = os::command_path(path);
+  const std::optional<os::NativeString> command = text::expand(
+      pattern, os::NativeView(filled_path), line, os::command_limit());
+  if (!command) return finish(command_too_long_message(), exit_cannot_start);
+
+  // Started first, echoed second, as the command stands, on a line of its own.
+  os::Error error;
+  const os::Started started = os::start_command({*command, pattern, filled_path, line}, error);
+  if (started == os::Started::too_long) return finish(command_too_long_message(), exit_cannot_start);
+  const os::NativeString echo =
+      *command + (line_end.empty() ? os::to_native("\n") : os::NativeString(line_end));
+  if (!os::write_stdout_native(echo, error))
+    return fail(cannot_write_message(error), exit_io_error);
+  if (started == os::Started::failed)
+    return finish(cannot_start_message(), exit_cannot_start);
+  return finish("", exit_started);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -134,7 +168,12 @@ int run(int argc, char** argv) {
     // A terminal user names an editor for every program: hitjump starts it there. A script
     // or a desktop launcher gets the message.
     if (os::terminal_editors && os::standard_streams_are_terminals()) return edit(path, line);
-    os::write_stderr(places_line(places));
+    // Where the system registers the programs installed on it, an editor found there is
+    // started as a template in hitjump.ini would start it; where none is, the user is told
+    // what to write.
+    if (const std::optional<os::NativeString> editor = installed_editor_template())
+      return start_and_echo(*editor, {}, path, line);
+    os::write_stderr(os::registered_programs ? settings_hint(places) : places_line(places));
     return finish(no_settings_message(), exit_no_settings);
   }
   CommandTemplate pattern;
@@ -144,25 +183,13 @@ int run(int argc, char** argv) {
     return fail(cannot_read_message(places[settings.place], error), exit_no_settings);
   if (first == FirstLine::no_byte) return finish(no_command_message(), exit_no_settings);
 
-  // The template is filled in as native text with the path as the system has it (on POSIX
-  // with "./" in front of a leading '-' or '+'). The limit is that of the template filled in
-  // as a whole; POSIX starts the template's words filled in one by one. Neither holds the
-  // template's line end, which the echo keeps as read.
-  const os::NativeString filled_path = os::command_path(path);
-  const std::optional<os::NativeString> command = text::expand(
-      os::NativeView(pattern.text), os::NativeView(filled_path), line, os::command_limit());
-  if (!command) return finish(command_too_long_message(), exit_cannot_start);
-
-  // Started first, echoed second, as the command stands, on a line of its own.
-  const os::Started started = os::start_command({*command, pattern.text, filled_path, line}, error);
-  if (started == os::Started::too_long) return finish(command_too_long_message(), exit_cannot_start);
-  const os::NativeString echo =
-      *command + (pattern.line_end.empty() ? os::to_native("\n") : pattern.line_end);
-  if (!os::write_stdout_native(echo, error))
-    return fail(cannot_write_message(error), exit_io_error);
-  if (started == os::Started::failed)
-    return finish(cannot_start_message(), exit_cannot_start);
-  return finish("", exit_started);
+  // Names of environment variables in the template are put in first: the path and the line
+  // are filled in as they stand.
+  const os::NativeString filled_pattern =
+      os::environment_in_templates
+          ? text::put_in_environment<os::NativeChar>(pattern.text, os::environment_value)
+          : pattern.text;
+  return start_and_echo(filled_pattern, pattern.line_end, path, line);
 }
 
 }  // namespace hitjump

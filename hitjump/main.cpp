@@ -2,9 +2,12 @@
 #include <cstring>
 
 #include "hitjump/hitjump.h"
+#include "os/os.h"
 #include "version.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int program_main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("hitjump %s\n%s\n", logtools::version, logtools::licence_line);
     // As any other run whose output cannot be written.
@@ -13,3 +16,18 @@ int main(int argc, char** argv) {
   }
   return hitjump::run(argc, argv);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Built with -municode: the C run-time parses the wide command line for wmain (os::arguments
+// takes it from there), and no library beyond the run-time is loaded for the arguments.
+int wmain(int argc, wchar_t** argv) {
+  os::CodePageArguments args = os::code_page_arguments(argc, argv);
+  return program_main(argc, args.argv.data());
+}
+#else
+int main(int argc, char** argv) {
+  return program_main(argc, argv);
+}
+#endif

@@ -3,6 +3,7 @@
 
 #include "linesift/linesift.h"
 #include "linesift/messages.h"
+#include "os/os.h"
 #include "version.h"
 
 namespace {
@@ -13,9 +14,7 @@ int status_of_stdout() {
                                                           : linesift::exit_io_error;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("linesift %s\n%s\n", logtools::version, logtools::licence_line);
     return status_of_stdout();
@@ -27,3 +26,18 @@ int main(int argc, char** argv) {
   }
   return linesift::run(argc, argv);
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Built with -municode: the C run-time parses the wide command line for wmain (os::arguments
+// takes it from there), and no library beyond the run-time is loaded for the arguments.
+int wmain(int argc, wchar_t** argv) {
+  os::CodePageArguments args = os::code_page_arguments(argc, argv);
+  return program_main(argc, args.argv.data());
+}
+#else
+int main(int argc, char** argv) {
+  return program_main(argc, argv);
+}
+#endif

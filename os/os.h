@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -146,10 +147,20 @@ const char* translated(const char* message);
 text::CharRule system_char_rule();
 
 // The program's arguments as the system has them, from main's argc and argv (which hold them
-// in the system's code page). POSIX: argv itself. Windows: the wide command line split by
-// CommandLineToArgvW, so that no character is lost to the ANSI code page; when that split
-// does not give argc arguments, argv converted from the ANSI code page.
+// in the system's code page). POSIX: argv itself. Windows: the wide arguments that the C
+// run-time parsed from the wide command line for wmain (both programs are built with
+// -municode), which keep every character that the ANSI code page lacks; where the count
+// differs from argc, argv converted from the ANSI code page.
 std::vector<NativeString> arguments(int argc, char** argv);
+// Arguments as main takes them, in the system's code page: the text of each, and pointers to
+// them with a null pointer after the last.
+struct CodePageArguments {
+  std::vector<std::string> text;
+  std::vector<char*> argv;
+};
+// Windows: wmain's wide arguments converted as to_code_page converts, so that the programs'
+// code runs on them as on those the C run-time gives main. Not on POSIX, whose main has bytes.
+CodePageArguments code_page_arguments(int argc, NativeChar** argv);
 // Bytes of the system's code page as native text: POSIX keeps them, Windows converts them
 // from the ANSI code page.
 NativeString to_native(std::string_view bytes);
@@ -223,6 +234,34 @@ NativeString user_config_dir();
 // the tests takes $LOGTOOLS_TEST_SYSCONFDIR in its place where that is set and not empty, so
 // that no test reads or writes the system's own.
 NativeString system_config_dir();
+
+// Whether the system keeps a register of the programs installed on it that names their paths
+// (Windows' App Paths), where hitjump finds an editor when no hitjump.ini names a command:
+// Windows; not POSIX, whose terminal users name theirs (terminal_editors).
+extern const bool registered_programs;
+
+struct RegisteredProgram {
+  std::size_t name;   // the index in names of the program found; names.size() for none
+  NativeString path;  // its path
+};
+
+// The first of names (a program's file name, such as "sakura.exe") that the system's register
+// names a file for that is there. Windows: the default value of the App Paths key of each
+// name, the user's (HKCU) for every name first, then the machine's (HKLM) for every name,
+// in its 64-bit view, then in that of 32-bit programs; a value of REG_EXPAND_SZ expanded, the
+// quotes around it dropped. POSIX: none.
+RegisteredProgram registered_program(std::span<const NativeString> names);
+
+// Whether messages that the programs write in the system's code page may be Japanese:
+// Windows under code page 932 (which has no catalogues, messages_on_standard_output); never
+// on POSIX, whose messages come from the catalogue of the locale's language.
+bool japanese_code_page();
+// Whether %NAME% in hitjump.ini names an environment variable (text::put_in_environment), as
+// it does in the system's own command lines: Windows; not POSIX.
+extern const bool environment_in_templates;
+// The value of an environment variable whose name is any native text; nullopt where it is not
+// set.
+std::optional<NativeString> environment_value(NativeView name);
 
 // A command to start: the template filled in, and what it was filled in from.
 struct Command {

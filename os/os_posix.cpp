@@ -254,6 +254,10 @@ void init_messages() {
   ::textdomain(LOGTOOLS_TEXT_DOMAIN);
 }
 
+bool japanese_code_page() {
+  return false;
+}
+
 const char* translated(const char* message) {
   return ::gettext(message);
 }

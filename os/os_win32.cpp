@@ -5,9 +5,8 @@
 // as bytes is in the ANSI code page.
 #include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>  // __wargv, __argc
 #include <windows.h>
-// After windows.h, which it needs.
-#include <shellapi.h>
 
 #include <climits>
 #include <cstdio>
@@ -257,6 +256,10 @@ void init_code_page() {}
 // No catalogues: the messages are the fixed texts that callers parse.
 void init_messages() {}
 
+bool japanese_code_page() {
+  return GetACP() == 932;
+}
+
 const char* translated(const char* message) {
   return message;
 }
@@ -319,15 +322,22 @@ std::string to_code_page(NativeView text) {
 }
 
 std::vector<NativeString> arguments(int argc, char** argv) {
+  // The wide arguments that the C run-time parsed for wmain; no other library is loaded for
+  // them (shell32's CommandLineToArgvW cost as much again as the rest of the start-up).
   std::vector<NativeString> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide && count == argc) {
-    for (int i = 0; i < count; ++i) args.emplace_back(wide[i]);
+  if (__wargv && __argc == argc) {
+    for (int i = 0; i < argc; ++i) args.emplace_back(__wargv[i]);
   } else {
     for (int i = 0; i < argc; ++i) args.push_back(to_native(argv[i]));
   }
-  if (wide) LocalFree(wide);
+  return args;
+}
+
+CodePageArguments code_page_arguments(int argc, NativeChar** argv) {
+  CodePageArguments args;
+  for (int i = 0; i < argc; ++i) args.text.push_back(to_code_page(argv[i]));
+  for (std::string& arg : args.text) args.argv.push_back(arg.data());
+  args.argv.push_back(nullptr);
   return args;
 }
 

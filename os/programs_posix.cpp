@@ -26,6 +26,21 @@ NativeString environment_variable(const char* name) {
   return value ? value : std::string();
 }
 
+std::optional<NativeString> environment_value(NativeView name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  return value ? std::optional<NativeString>(value) : std::nullopt;
+}
+
+// Templates are started by their words, and no shell reads them.
+const bool environment_in_templates = false;
+
+// Programs are found on PATH; no register names them.
+const bool registered_programs = false;
+
+RegisteredProgram registered_program(std::span<const NativeString> names) {
+  return {names.size(), {}};
+}
+
 bool program_on_path(NativeView name) {
   auto runnable = [](const std::string& path) {
     struct stat st;

@@ -26,6 +26,14 @@ NativeString environment_variable(const char* name) {
   return value ? value : NativeString();
 }
 
+std::optional<NativeString> environment_value(NativeView name) {
+  const wchar_t* value = _wgetenv(std::wstring(name).c_str());
+  return value ? std::optional<NativeString>(value) : std::nullopt;
+}
+
+// Command lines name folders as %NAME%, as cmd.exe and the registry's REG_EXPAND_SZ do.
+const bool environment_in_templates = true;
+
 bool program_on_path(NativeView name) {
   // With no room given, SearchPathW answers the room the found path needs, 0 for none.
   const std::wstring program(name);

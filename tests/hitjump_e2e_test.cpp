@@ -349,6 +349,9 @@ TEST(HitjumpCommandLine, HelpWithoutThePause) {
   // The editor started without a hitjump.ini, on Linux only.
   EXPECT_EQ(r.out.find("$VISUAL, else $EDITOR") != std::string::npos, !support::windows_build())
       << r.out;
+  // The editors of the registry, on Windows only.
+  EXPECT_EQ(r.out.find("sakura.exe, Hidemaru.exe,") != std::string::npos, support::windows_build())
+      << r.out;
   EXPECT_LT(elapsed, std::chrono::milliseconds(450));
 }
 

@@ -216,7 +216,12 @@ TEST(Messages, HitjumpInEachLanguage) {
   }
   for (Run& run : runs) {
     support::Result r = support::finish(run.pid);
-    if (run.places_first) {
+    if (run.places_first && support::windows_build()) {
+      // Windows writes where hitjump.ini goes and what it holds, on lines of their own
+      // (hitjump_windows_e2e_test.cpp), before the message.
+      EXPECT_NE(r.err.find("hitjump.ini"), std::string::npos) << run.what << ": " << r.err;
+      r.err.clear();
+    } else if (run.places_first) {
       // The places are named in English, one line on standard error, before the message.
       const std::size_t line_end = r.err.find('\n');
       ASSERT_NE(line_end, std::string::npos) << run.what;

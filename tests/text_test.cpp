@@ -14,6 +14,7 @@
 #include "text/kernels.h"
 #include "text/paths.h"
 #include "text/search.h"
+#include "text/template_names.h"
 #include "text/text_stream.h"
 #include "text/utf16.h"
 
@@ -244,6 +245,54 @@ TEST(Template, IntoAnArrayOfTheLongestWindowsCommandLine) {
   EXPECT_EQ(*fits, longest + " 42");
   EXPECT_EQ(bytes[text::command_limit], '\0');
   EXPECT_FALSE(text::expand(std::string_view(longest + " %d"), std::string_view(), 420, bytes));
+}
+
+// %NAME% of a set name is put in before expand(); the placeholders keep their meaning, and
+// neither a value nor the path is read again.
+TEST(Template, EnvironmentNamesArePutInBeforeThePathAndTheLine) {
+  const auto lookup = [](std::string_view name) -> std::optional<std::string> {
+    if (name == "LOCALAPPDATA") return "C:\\Users\\u\\AppData\\Local";
+    if (name == "ProgramFiles(x86)") return "C:\\Program Files (x86)";
+    if (name == "PCT") return "50%d%s%%";
+    if (name == "EMPTY") return "";
+    if (name == "sv" || name == "d:" || name == "X") return "never";  // never looked up
+    return std::nullopt;
+  };
+  const struct {
+    std::string pattern;
+    std::string filled;  // expand()ed with the path "P%LOCALAPPDATA%" and the line 7
+  } cases[] = {
+      {"\"%LOCALAPPDATA%\\Programs\\Microsoft VS Code\\Code.exe\" -g \"%s:%d\"",
+       "\"C:\\Users\\u\\AppData\\Local\\Programs\\Microsoft VS Code\\Code.exe\" -g "
+       "\"P%LOCALAPPDATA%:7\""},
+      {"\"%ProgramFiles(x86)%\\sakura\\sakura.exe\" -Y=%d \"%s\"",
+       "\"C:\\Program Files (x86)\\sakura\\sakura.exe\" -Y=7 \"P%LOCALAPPDATA%\""},
+      // Unset names, names of one unit and names with '=' stay as written.
+      {"%UNSET%\\e.exe %X% %A=B% %d", "%UNSET%\\e.exe %X% %A=B% 7"},
+      // A placeholder behind an unset name, or right after a set one, keeps its meaning.
+      {"%UNSET%s %UNSET%d", "%UNSETP%LOCALAPPDATA% %UNSET7"},
+      {"%LOCALAPPDATA%%d%s", "C:\\Users\\u\\AppData\\Local7P%LOCALAPPDATA%"},
+      // %s, %d and %% come first: no name begins with s, d or %.
+      {"%sv% %d:% %%LOCALAPPDATA%%", "P%LOCALAPPDATA%v% 7:% %LOCALAPPDATA%"},
+      // A '%' in a value stays a '%'.
+      {"e %PCT% %d", "e 50%d%s%% 7"},
+      {"e%EMPTY%x %d", "ex 7"},
+      {"e 100% %d", "e 100% 7"},
+      {"e %LOCALAPPDATA", "e %LOCALAPPDATA"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string pattern = text::put_in_environment<char>(c.pattern, lookup);
+    EXPECT_EQ(text::expand(std::string_view(pattern), std::string_view("P%LOCALAPPDATA%"), 7, 1000),
+              std::optional<std::string>(c.filled))
+        << c.pattern;
+    const std::wstring wide = text::put_in_environment<wchar_t>(
+        widen(c.pattern), [&lookup](std::wstring_view name) -> std::optional<std::wstring> {
+          const auto value = lookup(std::string(name.begin(), name.end()));
+          return value ? std::optional<std::wstring>(widen(*value)) : std::nullopt;
+        });
+    EXPECT_EQ(wide, widen(pattern)) << c.pattern;
+  }
 }
 
 TEST(Template, TheLineEndThatClosesALine) {
