@@ -50,3 +50,7 @@ foreach(language IN LISTS languages)
   install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
 add_custom_target(catalogues ALL DEPENDS ${catalogues})
+# The build folder's programs read their catalogue there: it is built with them, also where
+# only they are built (the README's quick start builds the two targets alone).
+add_dependencies(linesift catalogues)
+add_dependencies(hitjump catalogues)

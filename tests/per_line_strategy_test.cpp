@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "each_strategy.h"
 #include "model.h"
 #include "os/os.h"
 #include "strategies.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+using each_strategy::BlockGroup;
+using each_strategy::ReadStrategies;
 using strategies::Strategy;
 
 struct MixedCase {
@@ -37,7 +40,7 @@ JapaneseLines lines_of(const std::string& utf8) {
   return {utf8, converted(utf8, "CP932"), converted(utf8, "EUC-JP")};
 }
 
-std::vector<MixedCase> mixed_cases() {
+std::vector<MixedCase> mixed_cases(const BlockGroup& group) {
   // エラー 83 47 83 89 81 5B in code page 932; ウ 83 45 (an 'E' second); ｱ B1. In EUC-JP
   // 異常 is B0 DB BE EF: read as code page 932 its EF leads a character that the line feed
   // cuts, so the line is EUC-JP alone; the other EUC-JP lines are also code page 932 text.
@@ -48,7 +51,7 @@ std::vector<MixedCase> mixed_cases() {
   const std::string cut = "09:05 エラー \xE6\x8E\n";          // 接 cut short: no UTF-8
   const std::string long_ascii = std::string(9000, 'E') + "x";
   std::string ascii;
-  for (std::size_t i = 0; ascii.size() < 20000; ++i) ascii += std::string(i % 17, '-') + "E x\n";
+  for (std::size_t i = 0; ascii.size() < group.stretch; ++i) ascii += std::string(i % 17, '-') + "E x\n";
   const std::string all_utf8 = error.utf8 + u.utf8 + kana.utf8 + hira.utf8;
   const std::string all_cp932 = error.cp932 + u.cp932 + kana.cp932 + hira.cp932;
   const std::string all_euc = error.euc_jp + u.euc_jp + kana.euc_jp + hira.euc_jp;
@@ -103,7 +106,8 @@ void expect_agreement(const std::string& file, const std::string& typed, const S
       << strategy.name << " " << block << " " << name << " '" << typed << "' " << readings;
 }
 
-TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
+TEST_P(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
+  const Strategy& strategy = this->strategy();
   std::string probe;
   if (os::convert_from_locale("a", "CP932", probe) != os::Conversion::exact ||
       os::convert_from_locale("a", "EUC-JP", probe) != os::Conversion::exact)
@@ -111,15 +115,23 @@ TEST(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
   const std::vector<std::string> keywords = {
       "エラー", "E", "ー", "ｱ", "", "\xF0\x9F\x98\x80" /* 😀: in no legacy encoding */,
       "\x83\x47" /* エ in code page 932 bytes, as a script types it */, "です\n"};
-  std::mt19937 rng(932);
-  for (const Strategy& strategy : strategies::all()) {
-    for (const std::size_t block : strategies::block_sizes()) {
-      std::vector<MixedCase> cases = mixed_cases();
-      cases.push_back({"random", random_mixed_file(rng, std::max<std::size_t>(20000, 3 * block))});
-      for (const MixedCase& c : cases)
+  for (const BlockGroup& group : each_strategy::block_groups())
+    for (const MixedCase& c : mixed_cases(group))
+      for (const std::size_t block : group.blocks)
         for (const std::string& keyword : keywords)
           for (const std::size_t readings : {3, 2})
-            expect_agreement(c.file, keyword, strategy, block, c.name, readings);
+            ASSERT_NO_FATAL_FAILURE(
+                expect_agreement(c.file, keyword, strategy, block, c.name, readings));
+  std::mt19937 rng(932);
+  for (std::size_t s = 0; s < strategies::all().size(); ++s) {
+    for (const std::size_t block : strategies::block_sizes()) {
+      const MixedCase random = {"random",
+                                random_mixed_file(rng, std::max<std::size_t>(20000, 3 * block))};
+      if (!mine(s)) continue;
+      for (const std::string& keyword : keywords)
+        for (const std::size_t readings : {3, 2})
+          ASSERT_NO_FATAL_FAILURE(
+              expect_agreement(random.file, keyword, strategy, block, random.name, readings));
     }
   }
 }

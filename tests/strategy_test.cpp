@@ -2,16 +2,37 @@
 // on block and piece edges, and random files.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "each_strategy.h"
 #include "model.h"
 #include "strategies.h"
 
 namespace {
 
 using strategies::Strategy;
+
+using each_strategy::BlockGroup;
+using each_strategy::ReadStrategies;
+
+std::string test_name_of(const testing::TestParamInfo<std::size_t>& info) {
+  std::string name;
+  for (const char* c = strategies::all()[info.param].name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)))
+      name += *c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  return name;
+}
+
+// The strategy tables of every file of the tests, once for each strategy.
+INSTANTIATE_TEST_SUITE_P(EachStrategy, ReadStrategies,
+                         testing::Range<std::size_t>(0, strategies::all().size()), test_name_of);
+
 
 struct Case {
   const char* name;
@@ -21,7 +42,7 @@ struct Case {
 
 // Lines of one, two and three pieces, keywords at the start, at the end and across the
 // edges of pieces and blocks, CR LF split between reads, 0x1A, and UTF-16.
-std::vector<Case> edge_cases() {
+std::vector<Case> edge_cases(const BlockGroup& group) {
   const std::string a4095(4095, 'a');
   std::vector<Case> cases = {
       {"empty", "", "k"},
@@ -54,8 +75,10 @@ std::vector<Case> edge_cases() {
                        "\nlast ERROR\n" + std::string("ab\0cd ERROR\nnext\n", 17),
                    "ERROR"});
   cases.push_back({"zero-run-then-line", "a\n" + zeros + std::string(5000, '\0') + "k\n", "k"});
-  cases.push_back({"long-lines", std::string(70000, 'a') + "k\n" + "k" + std::string(70000, 'b') +
-                                     "\n" + std::string(140000, 'c') + "\nk\n" +
+  const std::size_t long_line = group.long_line;
+  cases.push_back({"long-lines", std::string(long_line, 'a') + "k\n" + "k" +
+                                     std::string(long_line, 'b') + "\n" +
+                                     std::string(2 * long_line, 'c') + "\nk\n" +
                                      std::string(9000, 'd'),
                    "k"});
   cases.push_back({"keyword-longer-than-a-piece",
@@ -72,7 +95,7 @@ std::vector<Case> edge_cases() {
   cases.push_back({"crlf-at-piece-edges-every-line", crlf_edges, ""});
   // The keyword at every offset around the edges of the smaller blocks.
   std::string sweep;
-  for (std::size_t i = 0; sweep.size() < 20000; ++i)
+  for (std::size_t i = 0; sweep.size() < group.stretch; ++i)
     sweep += std::string(i % 13, '-') + "key" + std::string(i % 5, '-') + (i % 3 ? "\n" : "\r\n");
   cases.push_back({"sweep", sweep, "key"});
   cases.push_back({"sweep-utf16",
@@ -81,13 +104,14 @@ std::vector<Case> edge_cases() {
   return cases;
 }
 
-TEST(ReadStrategies, EdgeCasesAgreeWithTheModel) {
-  const std::vector<Case> cases = edge_cases();
-  for (const Strategy& strategy : strategies::all()) {
-    for (const std::size_t block : strategies::block_sizes()) {
-      for (const Case& c : cases) {
-        for (const std::string num : {"", "0", "2", "-1"}) {
-          const model::Answer want = strategies::model_linesift(c.file, c.keyword, num, strategy);
+// The model's answer for a case is the same at every block size: it is asked once per case.
+TEST_P(ReadStrategies, EdgeCasesAgreeWithTheModel) {
+  const Strategy& strategy = this->strategy();
+  for (const BlockGroup& group : each_strategy::block_groups()) {
+    for (const Case& c : edge_cases(group)) {
+      for (const std::string num : {"", "0", "2", "-1"}) {
+        const model::Answer want = strategies::model_linesift(c.file, c.keyword, num, strategy);
+        for (const std::size_t block : group.blocks) {
           const model::Answer got =
               strategies::run_linesift(c.file, c.keyword, num, strategy, block);
           ASSERT_EQ(got.out, want.out)
@@ -115,13 +139,15 @@ std::string random_file(std::mt19937& rng, std::size_t size, bool wide) {
   return file;
 }
 
-TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
+TEST_P(ReadStrategies, RandomFilesAgreeWithTheModel) {
+  const Strategy& strategy = this->strategy();
   std::mt19937 rng(2026);
-  for (const Strategy& strategy : strategies::all()) {
+  for (std::size_t s = 0; s <= GetParam(); ++s) {
     for (const std::size_t block : strategies::block_sizes()) {
       for (int round = 0; round < 3; ++round) {
         const bool wide = round == 2;
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
+        if (!mine(s)) continue;
         for (const char* keyword : {"ab", "k", "k\r\n", ""}) {
           for (const std::string num : {"", "0", "5"}) {
             const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
@@ -141,7 +167,7 @@ TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
 // Byte text under code page 932, where a keyword counts only where it begins a character of
 // its piece: カ is 83 4A (a 'J' second), ソ 83 5C and 表 95 5C (a '\\' second); 95 is also a
 // second byte. Runs of possible lead bytes before a hit are cut by piece and block edges.
-std::vector<Case> double_byte_cases() {
+std::vector<Case> double_byte_cases(const BlockGroup& group) {
   const std::string a4094(4094, 'a');
   std::vector<Case> cases = {
       {"katakana", "09:02 \x83\x4A\x83\x5E\x83\x8D\x83\x4F OK\nJ\n", "J"},
@@ -153,7 +179,7 @@ std::vector<Case> double_byte_cases() {
       {"long-run-even", std::string(9000, '\x95') + "\\\n", "\\"},
   };
   std::string sweep;
-  for (std::size_t i = 0; sweep.size() < 20000; ++i)
+  for (std::size_t i = 0; sweep.size() < group.stretch; ++i)
     sweep += std::string(i % 11, '-') + std::string(i % 7, '\x95') + "J" + (i % 3 ? "\n" : "\r\n");
   cases.push_back({"sweep", sweep, "J"});
   return cases;
@@ -170,25 +196,30 @@ std::string random_double_byte_file(std::mt19937& rng, std::size_t size) {
   return file;
 }
 
-TEST(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
+TEST_P(ReadStrategies, DoubleByteTextAgreesWithTheModel) {
+  const Strategy& strategy = this->strategy();
   const text::CharRule cp932 = text::rule_of_code_page(932);
-  const std::vector<Case> cases = double_byte_cases();
-  std::mt19937 rng(31);
-  for (const Strategy& strategy : strategies::all()) {
-    for (const std::size_t block : strategies::block_sizes()) {
-      for (const Case& c : cases) {
-        for (const std::string num : {"", "0", "2"}) {
-          const model::Answer want =
-              strategies::model_linesift(c.file, c.keyword, num, strategy, cp932);
-          const model::Answer got = strategies::run_linesift(c.file, c.keyword, num,
-                                                             strategy, block, cp932);
+  for (const BlockGroup& group : each_strategy::block_groups()) {
+    for (const Case& c : double_byte_cases(group)) {
+      for (const std::string num : {"", "0", "2"}) {
+        const model::Answer want =
+            strategies::model_linesift(c.file, c.keyword, num, strategy, cp932);
+        for (const std::size_t block : group.blocks) {
+          const model::Answer got =
+              strategies::run_linesift(c.file, c.keyword, num, strategy, block, cp932);
           ASSERT_EQ(got.out, want.out)
               << strategy.name << " " << block << " " << c.name << " " << num;
           ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << c.name;
         }
       }
+    }
+  }
+  std::mt19937 rng(31);
+  for (std::size_t s = 0; s <= GetParam(); ++s) {
+    for (const std::size_t block : strategies::block_sizes()) {
       const std::string file =
           random_double_byte_file(rng, std::max<std::size_t>(30000, 3 * block));
+      if (!mine(s)) continue;
       for (const char* keyword : {"J", "\\", "J\x83", "\x95\\", ""}) {
         for (const std::string num : {"", "0", "5"}) {
           const model::Answer want =
@@ -257,38 +288,48 @@ std::string random_multibyte_file(std::mt19937& rng, std::size_t size,
   return file;
 }
 
-TEST(ReadStrategies, MultibyteTextAgreesWithTheModel) {
+// linesift and hitjump's line search on a case of a multibyte set at each of the block sizes
+// blocks, against the model, which is asked once.
+void expect_multibyte_agrees(const MultibyteSet& set, const Case& c, const Strategy& strategy,
+                             std::span<const std::size_t> blocks) {
+  for (const std::string num : {"", "0", "2"}) {
+    const model::Answer want = strategies::model_linesift(c.file, c.keyword, num, strategy, set.rule);
+    for (const std::size_t block : blocks) {
+      const model::Answer got =
+          strategies::run_linesift(c.file, c.keyword, num, strategy, block, set.rule);
+      ASSERT_TRUE(got.out == want.out) << set.name << " " << strategy.name << " " << block << " "
+                                       << c.name << " '" << c.keyword << "' " << num;
+      ASSERT_EQ(got.status, want.status) << set.name << " " << strategy.name << " " << block;
+    }
+  }
+  const std::int64_t want = strategies::model_find_line(c.file, c.keyword, set.rule, strategy);
+  for (const std::size_t block : blocks)
+    ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, set.rule, strategy, block), want)
+        << set.name << " " << strategy.name << " " << block << " " << c.name << " '" << c.keyword
+        << "'";
+}
+
+TEST_P(ReadStrategies, MultibyteTextAgreesWithTheModel) {
+  const Strategy& strategy = this->strategy();
   std::mt19937 rng(18030);
   for (const MultibyteSet& set : multibyte_sets()) {
-    for (const Strategy& strategy : strategies::all()) {
+    for (const Case& c : set.cases)
+      ASSERT_NO_FATAL_FAILURE(expect_multibyte_agrees(set, c, strategy, strategies::block_sizes()));
+    for (std::size_t s = 0; s < strategies::all().size(); ++s) {
       for (const std::size_t block : strategies::block_sizes()) {
         const std::string file = random_multibyte_file(
             rng, std::max<std::size_t>(30000, 3 * block), set.characters);
-        std::vector<Case> cases = set.cases;
-        for (const std::string& keyword : set.keywords) cases.push_back({"random", file, keyword});
-        for (const Case& c : cases) {
-          for (const std::string num : {"", "0", "2"}) {
-            const model::Answer want =
-                strategies::model_linesift(c.file, c.keyword, num, strategy, set.rule);
-            const model::Answer got =
-                strategies::run_linesift(c.file, c.keyword, num, strategy, block, set.rule);
-            ASSERT_TRUE(got.out == want.out) << set.name << " " << strategy.name << " " << block
-                                             << " " << c.name << " '" << c.keyword << "' " << num;
-            ASSERT_EQ(got.status, want.status) << set.name << " " << strategy.name << " " << block;
-          }
-          const std::int64_t want =
-              strategies::model_find_line(c.file, c.keyword, set.rule, strategy);
-          ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, set.rule, strategy, block), want)
-              << set.name << " " << strategy.name << " " << block << " " << c.name << " '"
-              << c.keyword << "'";
-        }
+        if (!mine(s)) continue;
+        for (const std::string& keyword : set.keywords)
+          ASSERT_NO_FATAL_FAILURE(
+              expect_multibyte_agrees(set, {"random", file, keyword}, strategy, {&block, 1}));
       }
     }
   }
 }
 
-TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
-  std::mt19937 rng(932);
+TEST_P(ReadStrategies, HitjumpLineAgreesWithTheModel) {
+  const Strategy& strategy = this->strategy();
   const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string a1023(1023, 'a');
   // A run of lead bytes before a hit, deep in a line: whether the hit begins a character
@@ -322,15 +363,18 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
        "\xFF\xFE" + model::utf16_bytes(std::u16string(u"\0\n\uFEFF\0\n\uFEFF\n", 7)), ""},
       {"utf16-odd-end", "\xFF\xFE" + model::utf16_bytes(u"a\nb") + "k", "k"},
   };
-  for (const Strategy& strategy : strategies::all()) {
+  for (const Case& c : cases) {
+    const std::int64_t want = strategies::model_find_line(c.file, c.keyword, cp932, strategy);
+    for (const std::size_t block : strategies::block_sizes())
+      ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, cp932, strategy, block), want)
+          << strategy.name << " " << block << " " << c.name;
+  }
+  std::mt19937 rng(932);
+  for (std::size_t s = 0; s < strategies::all().size(); ++s) {
     for (const std::size_t block : strategies::block_sizes()) {
-      for (const Case& c : cases) {
-        const std::int64_t want = strategies::model_find_line(c.file, c.keyword, cp932, strategy);
-        ASSERT_EQ(strategies::run_find_line(c.file, c.keyword, cp932, strategy, block), want)
-            << strategy.name << " " << block << " " << c.name;
-      }
       for (const bool wide : {false, true}) {
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
+        if (!mine(s)) continue;
         for (const char* keyword : {"kk", "ab\x83", "k\x1A", "\x83k", "b\n", ""}) {
           const std::int64_t want = strategies::model_find_line(file, keyword, cp932, strategy);
           ASSERT_EQ(strategies::run_find_line(file, keyword, cp932, strategy, block), want)
@@ -344,34 +388,33 @@ TEST(ReadStrategies, HitjumpLineAgreesWithTheModel) {
 // A file that grows while it is read, the block after its end read before the block that holds
 // it: what is written is the grown file's answer, every line whole, never the end of the data
 // as the later block found it.
-TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
+TEST_P(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
+  const Strategy& strategy = this->strategy();
   const text::CharRule cp932 = text::rule_of_code_page(932);
   const std::string appended = "APPENDED-LINE-" + std::string(37, 'x') + "\n";  // 52 bytes
-  for (const Strategy& strategy : strategies::all()) {
-    for (const std::size_t block : strategies::block_sizes()) {
-      // linesift reads ahead after the first two bytes: the file ends 10 bytes before its
-      // fifth block.
-      const std::size_t size = block >= 64 ? 2 + 5 * block - 10 : 301;
-      std::string before;
-      for (int i = 0; before.size() + 20 < size; ++i) before += "line " + std::to_string(i) + "\n";
-      before += std::string(size - before.size() - 1, '-') + "\n";
-      const strategies::Growth growth{before, appended};
-      const std::string grown = before + appended;
-      for (const char* keyword : {"", "APPENDED", "line 1"}) {
-        for (const std::string num : {"", "0", "1"}) {
-          const model::Answer want = strategies::model_linesift(grown, keyword, num, strategy);
-          const model::Answer got =
-              strategies::run_linesift(growth, keyword, num, strategy, block);
-          ASSERT_TRUE(got.out == want.out)
-              << strategy.name << " " << block << " '" << keyword << "' " << num << ": ends in '"
-              << got.out.substr(got.out.size() - std::min<std::size_t>(got.out.size(), 20)) << "'";
-          ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
-        }
+  for (const std::size_t block : strategies::block_sizes()) {
+    // linesift reads ahead after the first two bytes: the file ends 10 bytes before its
+    // fifth block.
+    const std::size_t size = block >= 64 ? 2 + 5 * block - 10 : 301;
+    std::string before;
+    for (int i = 0; before.size() + 20 < size; ++i) before += "line " + std::to_string(i) + "\n";
+    before += std::string(size - before.size() - 1, '-') + "\n";
+    const strategies::Growth growth{before, appended};
+    const std::string grown = before + appended;
+    for (const char* keyword : {"", "APPENDED", "line 1"}) {
+      for (const std::string num : {"", "0", "1"}) {
+        const model::Answer want = strategies::model_linesift(grown, keyword, num, strategy);
+        const model::Answer got =
+            strategies::run_linesift(growth, keyword, num, strategy, block);
+        ASSERT_TRUE(got.out == want.out)
+            << strategy.name << " " << block << " '" << keyword << "' " << num << ": ends in '"
+            << got.out.substr(got.out.size() - std::min<std::size_t>(got.out.size(), 20)) << "'";
+        ASSERT_EQ(got.status, want.status) << strategy.name << " " << block;
       }
-      const std::int64_t want = strategies::model_find_line(grown, "APPENDED", cp932, strategy);
-      ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
-          << strategy.name << " " << block;
     }
+    const std::int64_t want = strategies::model_find_line(grown, "APPENDED", cp932, strategy);
+    ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
+        << strategy.name << " " << block;
   }
 }
 

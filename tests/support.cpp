@@ -75,14 +75,25 @@ std::string fixture_of_length(std::size_t length, char tag, const std::string& b
 
 std::vector<std::string> made_locale(const std::string& source, const std::string& charmap,
                                      const std::string& locale_name) {
-  const std::string dir = temp_dir() + "/locales";
+  // The folder of the test run's locales, which ctest makes once for a run of the suite
+  // (tests/make_locale.cmake) and names in LOGTOOLS_TEST_LOCALES; else one of this process.
+  const std::string dir = env_or("LOGTOOLS_TEST_LOCALES", temp_dir() + "/locales");
   const std::string name = locale_name.empty() ? source + "." + charmap : locale_name;
   if (!std::filesystem::exists(dir + "/" + name)) {
     std::filesystem::create_directories(dir);
+    // Made under a name of this process and then renamed: tests that run side by side may
+    // make the same locale, and none of them sees half of one.
+    const std::string part = dir + "/.making-" + name + "-" + std::to_string(getpid());
     // SHIFT_JIS has a yen sign at 0x5C, which localedef warns of (and fails on) unless told.
     const std::string make =
-        "localedef --no-warnings=ascii -i " + source + " -f " + charmap + " " + dir + "/" + name;
-    if (std::system(make.c_str()) != 0) throw std::runtime_error(make + " failed");
+        "localedef --no-warnings=ascii -i " + source + " -f " + charmap + " " + part;
+    std::error_code ignored;
+    if (std::system(make.c_str()) != 0) {
+      std::filesystem::remove_all(part, ignored);
+      throw std::runtime_error(make + " failed");
+    }
+    std::filesystem::rename(part, dir + "/" + name, ignored);
+    std::filesystem::remove_all(part, ignored);  // where another test made it first
   }
   return {"LOCPATH=" + dir, "LC_ALL=" + name};
 }
