@@ -203,7 +203,7 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule) {
   model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
-                                         strategy.text_stream, !strategy.pipe, rule);
+                                         strategy.text_stream, rule);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;
 }
@@ -211,7 +211,7 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
                              const text::CharRule& rule, const Strategy& strategy) {
   return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), rule,
-                             strategy.text_stream, !strategy.pipe);
+                             strategy.text_stream);
 }
 
 const os::FileEncoding japanese_lines{"UTF-8", "", false, "CP932", "EUC-JP"};
