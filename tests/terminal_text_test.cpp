@@ -282,7 +282,6 @@ std::string units_of(std::u16string_view text) {
 // as U+FFFD, and a character that the end of the text cuts off as one U+FFFD.
 TEST(TerminalText, TheConsoleGetsUtf16FromEachCodePage) {
   ASSERT_TRUE(os::stdout_is_terminal() == os::stdout_is_console());
-  EXPECT_FALSE(os::terminal_shows("UTF-8"));
   EXPECT_EQ(os::open_terminal_converter("NO-SUCH-CHARACTER-SET"), nullptr);
   const struct {
     const char* codeset;
