@@ -262,8 +262,8 @@ std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLi
 }
 
 Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
-                         bool text_stream, bool disk) {
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+                         bool text_stream) {
+  const std::string bytes = text_stream ? through_text_stream(file) : file;
   const std::vector<std::string> lines = lines_of(bytes);
   const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
   std::vector<bool> holds;
@@ -275,8 +275,8 @@ Answer linesift_per_line(const std::string& file, const PerLine& per_line, const
 }
 
 std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
-                                   bool text_stream, bool disk) {
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+                                   bool text_stream) {
+  const std::string bytes = text_stream ? through_text_stream(file) : file;
   const std::vector<std::string> lines = lines_of(bytes);
   const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
   for (std::size_t i = 0; i < lines.size(); ++i)

@@ -50,9 +50,9 @@ struct PerLine {
 std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLine& per_line);
 // linesift and hitjump on byte text read line by line.
 Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
-                         bool text_stream, bool disk);
+                         bool text_stream);
 std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
-                                   bool text_stream, bool disk);
+                                   bool text_stream);
 
 // The first position at a character boundary where key begins in text, or npos; an empty
 // key is found at 0 when text is not empty. Walks boundaries one by one, by rule's lengths.

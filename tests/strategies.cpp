@@ -240,8 +240,8 @@ model::PerLine japanese_per_line(const std::string& typed) {
 model::Answer model_linesift_japanese(const std::string& file, const std::string& typed,
                                       const std::string& num, const Strategy& strategy) {
   if (file.starts_with("\xFF\xFE")) return model_linesift(file, typed, num, strategy);
-  model::Answer answer = model::linesift_per_line(file, japanese_per_line(typed), num,
-                                                  strategy.text_stream, !strategy.pipe);
+  model::Answer answer =
+      model::linesift_per_line(file, japanese_per_line(typed), num, strategy.text_stream);
   if (strategy.text_stream) answer.out = model::written_to_text_stream(answer.out);
   return answer;
 }
@@ -249,8 +249,7 @@ model::Answer model_linesift_japanese(const std::string& file, const std::string
 std::int64_t model_find_line_japanese(const std::string& file, const std::string& typed,
                                       const Strategy& strategy) {
   if (file.starts_with("\xFF\xFE")) return model_find_line(file, typed, {}, strategy);
-  return model::hitjump_line_per_line(file, japanese_per_line(typed), strategy.text_stream,
-                                      !strategy.pipe);
+  return model::hitjump_line_per_line(file, japanese_per_line(typed), strategy.text_stream);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,
