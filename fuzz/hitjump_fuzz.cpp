@@ -262,26 +262,23 @@ std::size_t naive_count_pieces(std::string_view text, std::size_t piece_bytes,
   }
 }
 
-// The text-stream rules with a kernel: reading text in two reads split at split, from a disk
-// and from a pipe, against the plain model; and writing it, a CR in front of every LF.
+// The text-stream rules with a kernel: reading text in two reads split at split, against the
+// plain model; and writing it, a CR in front of every LF.
 void check_text_stream(std::string_view text, std::size_t split, text::Kernel kind) {
-  for (const bool disk : {true, false}) {
-    text::TextStreamState state{disk};
-    std::string read(text);
-    bool cr_first = false;
-    bool cr_second = false;
-    const std::size_t first =
-        text::translate_text(state, read.data(), split, cr_first, kind);
-    std::string translated = (cr_first ? "\r" : "") + read.substr(0, first);
-    const std::size_t second =
-        text::translate_text(state, read.data() + split, read.size() - split, cr_second, kind);
-    translated += (cr_second ? "\r" : "") + read.substr(split, second);
-    if (text::finish_text(state)) translated += '\r';
-    if (translated != model::through_text_stream(std::string(text), disk)) {
-      std::fprintf(stderr, "split at %zu, %s\n", split, disk ? "disk" : "pipe");
-      fuzz::print_field("text", text);
-      differs("translate_text", kernel_names[static_cast<int>(kind)]);
-    }
+  text::TextStreamState state;
+  std::string read(text);
+  bool cr_first = false;
+  bool cr_second = false;
+  const std::size_t first = text::translate_text(state, read.data(), split, cr_first, kind);
+  std::string translated = (cr_first ? "\r" : "") + read.substr(0, first);
+  const std::size_t second =
+      text::translate_text(state, read.data() + split, read.size() - split, cr_second, kind);
+  translated += (cr_second ? "\r" : "") + read.substr(split, second);
+  if (text::finish_text(state)) translated += '\r';
+  if (translated != model::through_text_stream(std::string(text))) {
+    std::fprintf(stderr, "split at %zu\n", split);
+    fuzz::print_field("text", text);
+    differs("translate_text", kernel_names[static_cast<int>(kind)]);
   }
   std::string written(text::written_text_room(text.size()), '\0');
   written.resize(text::written_text(text.data(), text.size(), written.data(), kind));

@@ -44,7 +44,7 @@ model::Answer model_answer(const std::string& file, const std::string& keyword,
                            const std::string& num, const strategies::Strategy& strategy,
                            const text::CharRule& rule) {
   model::Answer want = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
-                                       strategy.text_stream, !strategy.pipe, rule);
+                                       strategy.text_stream, rule);
   if (strategy.text_stream) want.out = strategies::written_to_text_stream(file, want.out);
   return want;
 }

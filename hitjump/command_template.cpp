@@ -16,9 +16,8 @@ constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
 constexpr std::string_view utf16_mark = "\xFF\xFE";
 
 // Whether data, from the file's start, holds the whole first line: its line feed (a unit of
-// its own behind FF FE), or a 0x1A where that ends the data. The bytes before from were
-// looked at already, and hold neither.
-bool holds_first_line(std::string_view data, std::size_t from, bool ends_at_1a) {
+// its own behind FF FE). The bytes before from were looked at already, and hold none.
+bool holds_first_line(std::string_view data, std::size_t from) {
   if (data.starts_with(utf16_mark)) {
     from = std::max(from, utf16_mark.size());
     from += (from - utf16_mark.size()) % 2;  // a unit's start
@@ -26,9 +25,7 @@ bool holds_first_line(std::string_view data, std::size_t from, bool ends_at_1a) 
       if (data[i] == '\n' && data[i + 1] == '\0') return true;
     return false;
   }
-  const std::string_view fresh = data.substr(from);
-  return fresh.find('\n') != std::string_view::npos ||
-         (ends_at_1a && fresh.find('\x1A') != std::string_view::npos);
+  return data.substr(from).find('\n') != std::string_view::npos;
 }
 
 // The first line of UTF-16LE text (its bytes after FF FE), up to and including its first LF.
@@ -54,8 +51,6 @@ FirstLine utf16_first_line(std::string_view bytes, CommandTemplate& command) {
 }  // namespace
 
 FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& error) {
-  // A text stream of a disk file ends at 0x1A.
-  const bool ends_at_1a = os::text_streams_translate && os::file_facts(file).disk;
   // Read on until the first line is whole, however long: the rest of the file does not count.
   std::string data;
   constexpr std::size_t chunk = 64 * 1024;
@@ -66,7 +61,7 @@ FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& e
     if (got < 0) return FirstLine::read_failed;
     data.resize(had + static_cast<std::size_t>(got));
     // A unit of UTF-16 may stand across two reads: its first byte is looked at again.
-    if (got == 0 || holds_first_line(data, had > 0 ? had - 1 : 0, ends_at_1a)) break;
+    if (got == 0 || holds_first_line(data, had > 0 ? had - 1 : 0)) break;
   }
 
   std::string_view bytes = data;
@@ -76,7 +71,7 @@ FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& e
   if (utf8) bytes.remove_prefix(utf8_mark.size());
   std::string translated(bytes);
   if (os::text_streams_translate) {
-    text::TextStreamState state{ends_at_1a};
+    text::TextStreamState state;
     bool cr_before = false;  // the CR held by a call before: none, this is the only one
     translated.resize(text::translate_text(state, translated.data(), translated.size(), cr_before));
     if (text::finish_text(state)) translated += '\r';

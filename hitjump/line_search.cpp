@@ -268,8 +268,8 @@ LineSearch find_line(os::File* file, reader::ByteReadings& readings,
   }
   // The CR LF rule of a text stream cannot change the line of a keyword without CR or LF: a
   // line ends at its LF either way, a match cannot hold the CR that goes, and a CR is never
-  // inside a character nor a zero. Only 0x1A is applied then, which saves a pass over every
-  // byte. (CR and LF are the same bytes in every reading.)
+  // inside a character nor a zero. The bytes are searched as read then, which saves a pass
+  // over every byte. (CR and LF are the same bytes in every reading.)
   reader::Options byte_options = options;
   byte_options.cr_lf_kept =
       options.text_stream && !text::holds_cr_or_lf(readings.readings[0].key);

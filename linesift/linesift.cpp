@@ -62,6 +62,7 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
   // Lines may be converted to the locale's character set (Windows: to a console's text).
   TerminalOutput terminal{out};
   const bool to_terminal = out.is_standard_output && !os::output_as_stored();
+  if (to_terminal) terminal.shown = terminal_text_sink();
   Output output{to_terminal ? terminal_sink(terminal) : out, std::span<char>(small)};
   output.terminal = to_terminal ? &terminal : nullptr;
   Outcome outcome = sift_file(file, readings, args[1], options, selection, output, error);

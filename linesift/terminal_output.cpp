@@ -12,12 +12,23 @@ bool write_inner(TerminalOutput& terminal, std::string_view bytes, os::Error& er
   return !terminal.failed;
 }
 
+bool write_shown(TerminalOutput& terminal, std::string_view text, os::Error& error) {
+  if (!terminal.shown.write) return write_inner(terminal, text, error);
+  if (text.empty()) return true;
+  terminal.failed = !terminal.shown.write(terminal.shown.context, text, error);
+  return !terminal.failed;
+}
+
 bool write_converted(void* context, std::string_view bytes, os::Error& error) {
   TerminalOutput& terminal = *static_cast<TerminalOutput*>(context);
   if (!terminal.converter) return write_inner(terminal, bytes, error);
   terminal.converted.clear();
   os::convert_for_terminal(terminal.converter, bytes, false, terminal.converted);
-  return write_inner(terminal, terminal.converted, error);
+  return write_shown(terminal, terminal.converted, error);
+}
+
+bool write_terminal(void*, std::string_view text, os::Error& error) {
+  return os::write_terminal(text, error);
 }
 
 }  // namespace
@@ -25,6 +36,10 @@ bool write_converted(void* context, std::string_view bytes, os::Error& error) {
 Sink terminal_sink(TerminalOutput& terminal) {
   return {write_converted, &terminal, terminal.inner.is_standard_output,
           terminal.inner.text_stream};
+}
+
+Sink terminal_text_sink() {
+  return {write_terminal, nullptr, true, false};
 }
 
 namespace {
@@ -35,7 +50,7 @@ bool end_conversion(TerminalOutput& terminal, os::Error& error) {
   if (!terminal.converter || terminal.failed) return true;
   terminal.converted.clear();
   os::convert_for_terminal(terminal.converter, {}, true, terminal.converted);
-  return write_inner(terminal, terminal.converted, error);
+  return write_shown(terminal, terminal.converted, error);
 }
 
 os::TextConverter* kept_converter(TerminalOutput& terminal, const char* codeset) {

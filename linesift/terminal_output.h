@@ -19,6 +19,8 @@ struct KeptConverter {
 
 struct TerminalOutput {
   Sink inner;                              // standard output
+  Sink shown{};                            // where converted text goes (terminal_text_sink);
+                                           // inner where its write is unset
   os::TextConverter* converter = nullptr;  // the one in use; none: bytes go through unchanged
   KeptConverter kept[4]{};                 // one for each character set the lines were in
   std::size_t kept_count = 0;
@@ -29,6 +31,9 @@ struct TerminalOutput {
 // The sink that writes through terminal, converting once convert_terminal_output_from has
 // set the character set. It is standard output where inner is.
 Sink terminal_sink(TerminalOutput& terminal);
+// The sink of converted text on standard output (os::write_terminal): its bytes on POSIX, the
+// console's wide text on Windows.
+Sink terminal_text_sink();
 // What is written through the sink from now on is converted from codeset (an iconv name,
 // such as "UTF-16LE"; empty: the locale's, unchanged). A character that the text before
 // left cut short is shown as U+FFFD. False, and the bytes unchanged, where codeset cannot be

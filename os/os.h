@@ -108,24 +108,29 @@ bool stdout_is_console();
 bool write_console(std::u16string_view text, Error& error);
 
 // Text for a terminal (terminal_text_posix.cpp, terminal_text_win32.cpp).
-// Whether standard output is a terminal, which shows the bytes of the locale's character set
-// (POSIX isatty). Always false on Windows: its console is stdout_is_console's.
+// Whether standard output is a terminal, which shows text of its own character set: POSIX
+// isatty, the locale's bytes; Windows a console (stdout_is_console), wide text.
 bool stdout_is_terminal();
-// Converts text from a character set to the terminal's: the locale's (UTF-8 under the C and
-// POSIX locales, whose ASCII shows little), with the C library's iconv.
+// Converts text from a character set to the locale's: POSIX with the C library's iconv (UTF-8
+// under the C and POSIX locales, whose ASCII shows little); Windows to the console's UTF-16
+// (UTF-16LE units, written by write_terminal), with MultiByteToWideChar.
 struct TextConverter;
-// nullptr where iconv cannot convert from the character set named from (an iconv name, such
-// as "UTF-16LE" or "CP932") to the locale's; always on Windows.
+// nullptr where the text of the character set named from cannot be converted: POSIX an iconv
+// name (such as "UTF-16LE" or "CP932") that iconv cannot convert to the locale's; Windows
+// "UTF-16LE" or a name of a code page (text::code_page_of_name) that the system lacks.
 TextConverter* open_terminal_converter(const char* from);
 // Appends in, converted, to out, whose capacity is reused. A unit that begins no character of
 // from (a byte; two bytes for UTF-16), and a character that the terminal's set lacks, each
 // become U+FFFD in that set, or '?' where it has none. A character that in ends before its
 // last byte is kept for the next call, and is shown as U+FFFD when at_end says that no more
-// text comes; after at_end the converter starts afresh. Windows: in as it is.
+// text comes; after at_end the converter starts afresh.
 void convert_for_terminal(TextConverter* converter, std::string_view in, bool at_end,
                           std::string& out);
 // Frees the converter; nullptr is none.
 void close_terminal_converter(TextConverter* converter);
+// Writes text that convert_for_terminal gave: POSIX to standard output (write_stdout);
+// Windows its UTF-16LE units to the console (WriteConsoleW), as they are.
+bool write_terminal(std::string_view text, Error& error);
 
 // How many processors this program may run on.
 unsigned usable_processors();
@@ -184,13 +189,18 @@ std::u16string to_utf16(NativeView text);
 // where a line is valid UTF-8, otherwise in the legacy encoding: the locale's where it is not
 // UTF-8, or in a UTF-8 locale the code page of its language (text::legacy_codeset_of_language;
 // Japanese also EUC-JP); the C and POSIX locales and other UTF-8 locales read UTF-8 alone.
-// Windows: the same, the legacy encoding being the ANSI code page.
+// Windows: the same, the legacy encoding being the ANSI code page; LINESIFT_ENCODING names a
+// code page by number (932, 65001) or by a name of its encoding (CP932, Shift_JIS, UTF-8,
+// EUC-JP: text::code_page_of_name), and every codeset is named as text::codeset_of_code_page
+// names it.
 struct FileEncoding {
-  std::string locale;  // the locale's character set, as iconv names it (UTF-8 under the C locale)
+  std::string locale;  // the locale's character set, as iconv names it (UTF-8 under the C
+                       // locale); Windows: UTF-16LE, its wide text, which no reading is in
   std::string set;     // the codeset $LINESIFT_ENCODING names, by the name its character rule
                        // is known by; empty where it is unset or empty
   bool set_unknown;    // $LINESIFT_ENCODING names no codeset that can be read (set holds the
-                       // name as given)
+                       // name as given); Windows: no code page the system has, or none of
+                       // byte text whose characters are known here
   std::string legacy;  // the encoding of a line that is not UTF-8; empty: one reading
   std::string second_legacy{};  // Japanese: EUC-JP beside code page 932 in legacy
 };
@@ -210,7 +220,9 @@ enum class Conversion {
 // in out (emptied first).
 Conversion convert_from_locale(std::string_view text, const char* to, std::string& out);
 // The keyword as the system has it (POSIX: the locale's bytes; Windows: wide) converted to
-// the codeset to, in out (emptied first).
+// the codeset to, in out (emptied first). Windows: WideCharToMultiByte into to's code page,
+// without look-alikes: lacking where the code page has no character for one of the keyword's,
+// not_locale_text for a surrogate without its pair.
 Conversion convert_keyword(NativeView keyword, const char* to, std::string& out);
 // Whether lines go out as stored, never converted to the locale's character set: POSIX
 // under the C and POSIX locales and where $LINESIFT_OUTPUT is "bytes"; Windows except to a

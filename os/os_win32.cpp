@@ -345,54 +345,6 @@ std::u16string to_utf16(NativeView text) {
   return std::u16string(text.begin(), text.end());
 }
 
-namespace {
-
-HANDLE stdout_handle() {
-  return reinterpret_cast<HANDLE>(_get_osfhandle(1));
-}
-
-// Writes wide text whole to the console out, a line feed as CR LF as the text stream writes it.
-template <class Unit>
-bool write_console_units(HANDLE out, std::basic_string_view<Unit> text, Error& error) {
-  std::wstring lines;
-  for (const Unit c : text) {
-    if (c == '\n') lines += L'\r';
-    lines += static_cast<wchar_t>(c);
-  }
-  for (std::size_t at = 0; at < lines.size();) {
-    const DWORD chunk = lines.size() - at > 0x4000 ? 0x4000 : static_cast<DWORD>(lines.size() - at);
-    DWORD written = 0;
-    if (!WriteConsoleW(out, lines.data() + at, chunk, &written, nullptr)) {
-      error = last_error();
-      return false;
-    }
-    if (written == 0) {
-      error = {ERROR_WRITE_FAULT};
-      return false;
-    }
-    at += written;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool stdout_is_console() {
-  const HANDLE out = stdout_handle();
-  DWORD mode = 0;
-  return out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode);
-}
-
-bool write_console(std::u16string_view text, Error& error) {
-  return write_console_units(stdout_handle(), text, error);
-}
-
-bool write_stdout_native(NativeView text, Error& error) {
-  // A console shows every character: the wide text goes to it whole.
-  if (!stdout_is_console()) return write_stdout(to_code_page(text), error);
-  return write_console_units(stdout_handle(), text, error);
-}
-
 void pause_milliseconds(unsigned milliseconds) {
   Sleep(milliseconds);
 }

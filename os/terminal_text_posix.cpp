@@ -53,6 +53,10 @@ void put_point(char* at, char32_t point) {
 
 }  // namespace
 
+bool write_terminal(std::string_view text, Error& error) {
+  return write_stdout(text, error);
+}
+
 // Text from a character set to the terminal's, in two steps: the text to code points
 // (decode), then the code points to the terminal's set (encode). A unit that is no character
 // fails in the first, a character that the terminal's set lacks in the second: each is shown

@@ -121,7 +121,7 @@ bool next_block(PieceReader& reader, Block& block) {
 void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool& at_end) {
   if (block.bytes_read > 0 && !block.translated) {
     block.text = text::translate_block(block.start + block.tail_bytes, block.bytes_read,
-                                       reader.text_state.disk, reader.text_state.cr_lf_kept);
+                                       reader.text_state.cr_lf_kept);
     block.bytes_read = block.text.kept;
   }
   text::TextStreamState& state = reader.text_state;
@@ -132,10 +132,8 @@ void apply_text_rules(PieceReader& reader, Block& block, std::size_t& size, bool
       block.start[block.tail_bytes++] = '\r';
     }
     state.held_cr = block.text.held_cr;
-    state.ended = block.text.ended;
   }
   size = block.tail_bytes + block.bytes_read;
-  at_end = at_end || state.ended;
   if (at_end && text::finish_text(state)) block.start[size++] = '\r';
 }
 
@@ -156,7 +154,7 @@ CompletePieces<char> complete_end(const PieceShape& shape, const char* begin, co
 bool hand_out_tail(PieceReader& reader, PieceRun& run) {
   const char* begin = reader.carried_tail;
   const char* end = begin + reader.carried_bytes;
-  if (reader.data_ends_after_tail || begin == end) return false;
+  if (begin == end) return false;
   const CompletePieces<char> complete =
       complete_end(reader.shape, begin, end, reader.options.cr_lf_kept);
   const char* limit = complete.limit;
@@ -192,7 +190,7 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   reader.options.cr_lf_kept = options.text_stream && options.cr_lf_kept;
   reader.shape = shape;
   const os::FileFacts facts = os::file_facts(file);
-  reader.text_state = {facts.disk, reader.options.cr_lf_kept};
+  reader.text_state = {reader.options.cr_lf_kept};
   reader.reads_may_wait = !facts.disk;
   if (worth_reading_ahead(reader)) {
     reader.ahead = start_read_ahead(file, options.reads, os::position(file),
@@ -208,7 +206,6 @@ void open_reader(PieceReader& reader, os::File* file, std::span<const char> firs
   if (reader.options.text_stream) {
     bool no_cr_before = false;
     kept = text::translate_text(reader.text_state, reader.first_bytes, kept, no_cr_before);
-    reader.data_ends_after_tail = reader.text_state.ended;
   }
   reader.carried_tail = reader.first_bytes;
   reader.carried_bytes = kept;
@@ -253,13 +250,7 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   if (reader.data_ended) return ReadStatus::end;
   if (reader.reads_may_wait && hand_out_tail(reader, run)) return ReadStatus::pieces;
   Block block;
-  if (reader.data_ends_after_tail) {
-    // A 0x1A among the first bytes: nothing more is read.
-    ensure_room(reader);
-    block = {place_tail(reader), reader.carried_bytes, 0, false, {}, false, {}};
-  } else if (!next_block(reader, block)) {
-    return ReadStatus::failed;
-  }
+  if (!next_block(reader, block)) return ReadStatus::failed;
   if (block.read_failed) return ReadStatus::failed;
   std::size_t size = block.tail_bytes + block.bytes_read;
   // The data ends at a read of nothing; a block that the rules left empty is not the end.

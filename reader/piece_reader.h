@@ -42,8 +42,8 @@ struct Options {
   Ahead ahead = Ahead::when_worth_it;
   std::uint64_t ahead_min_bytes = 4 * default_block_bytes;
   bool text_stream = os::text_streams_translate;  // apply the text-stream rules to the bytes
-  // With text_stream (and only with it): only 0x1A ends the data, CR LF stays as read. For a
-  // caller whose answer the CR LF rule cannot change: it saves a pass over every byte.
+  // With text_stream (and only with it): CR LF stays as read. For a caller whose answer the
+  // CR LF rule cannot change: it saves a pass over every byte.
   bool cr_lf_kept = false;
   std::size_t block_notes = default_block_notes;  // positions a block step may note in a block
   FileReads reads = system_reads();
@@ -101,7 +101,6 @@ struct PieceReader {
   const char* carried_tail = nullptr;  // the unfinished piece of the block before
   std::size_t carried_bytes = 0;
   char first_bytes[8];                // bytes the caller read before the reader began
-  bool data_ends_after_tail = false;  // the text-stream rules ended the data in first_bytes
   bool data_ended = false;            // the last run was handed out
   bool reads_may_wait = false;        // a pipe, a terminal or a device: data comes when it comes
   bool offsets_in_file = false;       // what is handed out stands in the file as handed out

@@ -166,7 +166,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock, Reader re
   // this thread's until it is marked done.
   std::size_t kept = size;
   if (ahead.text_stream && size > 0) {
-    claim.text = text::translate_block(bytes, size, true, ahead.cr_lf_kept);
+    claim.text = text::translate_block(bytes, size, ahead.cr_lf_kept);
     kept = claim.text.kept;
   }
   if (ahead.step.run && kept > 0) ahead.step.run(ahead.step.context, bytes, kept, claim.notes);
@@ -175,8 +175,7 @@ void read_claimed(ReadAhead& ahead, std::unique_lock<os::Mutex>& lock, Reader re
   claim.bytes_read = kept;
   claim.read_failed = got < 0;
   claim.error = error;
-  // A 0x1A ends the data for good: no block after it is read.
-  if ((size != ahead.block_bytes || claim.text.ended) && n < ahead.stop_at) {
+  if (size != ahead.block_bytes && n < ahead.stop_at) {
     // An empty block is not handed out: plain reading goes on at its offset.
     const bool empty = size == 0 && got >= 0;
     ahead.stop_at = empty ? n : n + 1;

@@ -53,8 +53,8 @@ struct ReadAhead;
 
 // Blocks of block_bytes from offset base on, each with room for front_bytes in front of it and
 // for block_notes positions noted by step. With text_stream, each block goes through the
-// text-stream rules of a disk file on its own (text::translate_block; only the 0x1A rule with
-// cr_lf_kept) before the step runs on it. nullptr when reading ahead cannot start (no memory,
+// text-stream rules on its own (text::translate_block; none with cr_lf_kept) before the step
+// runs on it. nullptr when reading ahead cannot start (no memory,
 // no thread, no second File): the caller reads itself.
 ReadAhead* start_read_ahead(os::File* file, FileReads reads, std::uint64_t base,
                             std::size_t block_bytes, std::size_t front_bytes, bool text_stream,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/code_pages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +80,46 @@ TEST(CharacterRule, NamedByTheCodeset) {
     EXPECT_EQ(text::rule_of_codeset(codeset).form, CharForm::double_byte) << codeset;
   for (const char* codeset : {"UTF-8", "ISO-8859-1", "ANSI_X3.4-1968", ""})
     EXPECT_EQ(text::rule_of_codeset(codeset).form, CharForm::single) << codeset;
+}
+
+// A code page by its number, its own names and the names of its encoding, and the codeset it
+// is read by: the rule of its characters.
+TEST(CharacterRule, OfACodePageNamedOnWindows) {
+  const struct {
+    unsigned code_page;
+    std::vector<const char*> names;
+    const char* codeset;
+    CharForm form;
+  } cases[] = {
+      {932,
+       {"932", "cp932", "MS932", "Shift_JIS", "shift-jis", "SJIS", "Windows-31J", "IBM943",
+        "csShiftJIS", "MS_KANJI", "CP932//TRANSLIT"},
+       "CP932",
+       CharForm::double_byte},
+      {65001, {"65001", "UTF-8", "utf8", "CP65001"}, "UTF-8", CharForm::single},
+      {20932, {"20932", "EUC-JP", "eucJP", "UJIS", "eucJP-ms"}, "EUC-JP", CharForm::euc_jp},
+      {936, {"936", "GBK", "CP936", "GB2312"}, "CP936", CharForm::double_byte},
+      {54936, {"GB18030", "54936"}, "GB18030", CharForm::gb18030},
+      {949, {"UHC", "949"}, "CP949", CharForm::double_byte},
+      {51949, {"EUC-KR"}, "EUC-KR", CharForm::double_byte},
+      {950, {"Big5", "CP950"}, "CP950", CharForm::double_byte},
+      {1361, {"JOHAB", "1361"}, "JOHAB", CharForm::double_byte},
+      {1252, {"1252", "windows-1252", "CP1252"}, "CP1252", CharForm::single},
+      {437, {"IBM437", "437"}, "CP437", CharForm::single},
+      {28591, {"ISO-8859-1", "latin1"}, "CP28591", CharForm::single},
+      {28605, {"ISO-8859-15"}, "CP28605", CharForm::single},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : c.names) EXPECT_EQ(text::code_page_of_name(name), c.code_page) << name;
+    EXPECT_EQ(text::codeset_of_code_page(c.code_page), c.codeset);
+    EXPECT_EQ(text::rule_of_codeset(c.codeset).form, c.form) << c.codeset;
+    EXPECT_EQ(text::multibyte_code_page_known(c.code_page), c.form != CharForm::single ||
+                                                               c.code_page == 65001)
+        << c.code_page;
+  }
+  for (const char* none : {"", "NO-SUCH-CODE", "UTF-16X", "CP", "123456", "ISO-8859-", "0", "//"})
+    EXPECT_EQ(text::code_page_of_name(none), 0u) << none;
+  EXPECT_FALSE(text::multibyte_code_page_known(50220));  // ISO-2022-JP: shifts
 }
 
 #ifndef _WIN32

@@ -478,13 +478,35 @@ TEST(HitjumpSearch, ALogInTheLegacyCodePageOfAUtf8Locale) {
 }
 
 TEST(HitjumpSearch, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
-  if (support::windows_build()) GTEST_SKIP() << "the Windows build reads its ANSI code page";
   const std::string path = support::fixture("any-encoding.log", "a\n");
   const Install in = install("unknown-encoding", nullptr);
   support::fixture("unknown-encoding/hitjump.ini", in.recorder + " %d");
-  const auto r = jump(in, {path + "#a"}, {.env = {"LINESIFT_ENCODING=NO-SUCH-CODE"}});
-  EXPECT_EQ(r.err, "hitjump: LINESIFT_ENCODING names no encoding known here: NO-SUCH-CODE\n");
-  EXPECT_EQ(r.status, 2);
+  std::vector<std::string> names = {"NO-SUCH-CODE"};
+  if (support::windows_build()) names.push_back("99999");  // no code page the system has
+  for (const std::string& name : names) {
+    const auto r = jump(in, {path + "#a"}, {.env = {"LINESIFT_ENCODING=" + name}});
+    EXPECT_EQ(support::messages(r),
+              text("hitjump: LINESIFT_ENCODING names no encoding known here: " + name + "\n"));
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
+// 0x1A is text: the line after one is found, at its own number; on Windows too, where a CR LF
+// still ends a line. LINESIFT_ENCODING (Windows: a code page's number) sets the rule the
+// keyword is matched by: G after the lead byte 83 is no match in code page 932.
+TEST(HitjumpSearch, TheLineAfterA1AByteIsFound) {
+  const std::string path = support::fixture(
+      "sub-hitjump.log", "a ok\r\nb \x1A ok\r\n\x83G \x1A\r\nd G ERROR\r\ne ERROR\r\n");
+  const Install in = install("sub-hitjump", nullptr);
+  support::fixture("sub-hitjump/hitjump.ini", in.recorder + " %d");
+  auto r = jump(in, {path + "#ERROR"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[4]");
+  fs::remove(in.dir + "/record.out");
+  const std::string cp932 = support::windows_build() ? "932" : "CP932";
+  r = jump(in, {path + "#G"}, {.env = {"LINESIFT_ENCODING=" + cp932}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(in.record(), "[4]");
 }
 
 TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {

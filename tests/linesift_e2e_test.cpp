@@ -410,25 +410,79 @@ TEST(LinesiftByteText, ALogInTheLegacyCodePageOfAUtf8Locale) {
   }
 }
 
+// A name of no encoding, or of one that is no byte text (ASCII is not as it is there, or comes
+// between shifts), or on Windows a code page the system does not have: the same message on
+// both systems, where each writes its messages.
 TEST(LinesiftByteText, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
-  if (support::windows_build()) GTEST_SKIP() << "the Windows build reads its ANSI code page";
-  // UTF-16 and ISO-2022-JP are known to iconv, but are no byte text: ASCII is not as it is
-  // there, or comes between shifts.
   const std::string path = support::fixture("any-encoding.log", "a\n");
-  for (const std::string name : {"NO-SUCH-CODE", "UTF-16", "ISO-2022-JP"}) {
+  std::vector<std::string> names = {"NO-SUCH-CODE", "UTF-16", "ISO-2022-JP"};
+  if (support::windows_build()) names.insert(names.end(), {"1200", "99999", "CP99999", "0"});
+  for (const std::string& name : names) {
     const auto r = sift({"a", path}, {.env = {"LINESIFT_ENCODING=" + name}});
-    EXPECT_EQ(r.err, "linesift: LINESIFT_ENCODING names no encoding known here: " + name + "\n");
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(support::messages(r),
+              text("linesift: LINESIFT_ENCODING names no encoding known here: " + name + "\n"));
+    if (!support::messages_on_stdout()) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(r.status, 2);
   }
 }
 
+// On Windows LINESIFT_ENCODING names a code page by its number or a name of its encoding; a
+// match counts where it begins a character of that code page, and the wide keyword is written
+// in it. (Linux takes the names iconv knows, tested with its locales.)
+TEST(LinesiftByteText, TheCodePageLinesiftEncodingNamesOnWindows) {
+  if (!support::windows_build()) GTEST_SKIP() << "Windows code page names";
+  // G is also the trail byte of エ (83 47): only the line where it begins a character counts.
+  const std::string sjis = support::fixture("named-cp932.log", "abc\n\x83G\x83\x89\x81[ x\nzzz G\n");
+  for (const std::string name : {"932", "CP932", "MS932", "Shift_JIS", "sjis", "Windows-31J"}) {
+    const auto r = sift({"G", sjis, "1"}, {.env = {"LINESIFT_ENCODING=" + name}});
+    EXPECT_EQ(r.out, "zzz G\r\n") << name;
+    EXPECT_EQ(r.status, 0) << name;
+  }
+  // A Japanese keyword in a UTF-8 log, after a character whose UTF-8 bytes end in a byte that
+  // code page 932 takes for a lead byte (【 E3 80 90).
+  const std::string utf8 = support::fixture(
+      "named-utf8.log", "ok\n\xE3\x80\x90" "ERROR\xE3\x80\x91 \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\nok\n");
+  for (const std::string name : {"65001", "UTF-8", "utf8", "CP65001"}) {
+    for (const std::string keyword : {"ERROR", "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC"}) {
+      const auto r = sift({keyword, utf8}, {.env = {"LINESIFT_ENCODING=" + name}});
+      EXPECT_EQ(r.out, "\xE3\x80\x90" "ERROR\xE3\x80\x91 \xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\r\n")
+          << name << " " << keyword;
+      EXPECT_EQ(r.status, 0) << name;
+    }
+  }
+  // A keyword with a character the code page lacks (ü in code page 932) is found nowhere,
+  // rather than as a look-alike (u).
+  const std::string latin = support::fixture("named-latin.log", "Gruesse u\nGr\xFC\xDF ok\n");
+  const auto lacking =
+      sift({"\xC3\xBC", latin, "1"}, {.env = {"LINESIFT_ENCODING=932"}});
+  EXPECT_EQ(lacking.out, "");
+  EXPECT_EQ(lacking.status, 1);
+  const auto western = sift({"\xC3\xBC", latin}, {.env = {"LINESIFT_ENCODING=windows-1252"}});
+  EXPECT_EQ(western.out, "Gr\xFC\xDF ok\r\n");
+  EXPECT_EQ(western.status, 0);
+}
+
+// 0x1A is text: a file is read to its end on both systems, the line that holds one is written
+// whole and counts as any other (Windows: CR LF in and out as before).
+TEST(LinesiftByteText, A1AByteIsTextAndTheFileIsReadToItsEnd) {
+  const std::string log = "a ok\r\nb \x1A ERROR one\r\nc ok\x1A\r\nd ERROR two\r\n\x1A";
+  expect_cases({
+      {"sub-all", log, {}, "ERROR", text("b \x1A ERROR one\r\nd ERROR two\r\n"), 0},
+      {"sub-second", log, {"2"}, "ERROR", text("d ERROR two\r\n"), 0},
+      {"sub-inverted", log, {"0"}, "ERROR", text("a ok\r\nc ok\x1A\r\n\x1A"), 0},
+      {"sub-keyword", log, {}, "\x1A", text("b \x1A ERROR one\r\nc ok\x1A\r\n\x1A"), 0},
+      {"sub-third", log, {"3"}, "ERROR", "", 1},
+  });
+}
+
 TEST(LinesiftByteText, TextStreamRulesOfEachPlatform) {
-  // Windows reads CR LF as LF and stops a disk file at 0x1A; Linux reads bytes as stored.
+  // Windows reads CR LF as LF; Linux reads bytes as stored. 0x1A is text on both.
   const std::string log = "a x\nb\rx\r\nc x\x1A d x\n";
   const std::string path = support::fixture("text-rules.log", log);
   auto r = sift({"x", path});
-  EXPECT_EQ(r.out, support::windows_build() ? "a x\r\nb\rx\r\nc x" : "a x\nb\rx\r\nc x\x1A d x\n");
+  EXPECT_EQ(r.out, support::windows_build() ? "a x\r\nb\rx\r\nc x\x1A d x\r\n" : log);
   EXPECT_EQ(r.status, 0);
 
   // A Japanese keyword selects the lines of a CP932 log. On Windows it is typed in the

@@ -6,9 +6,7 @@
 
 namespace model {
 
-std::string through_text_stream(const std::string& bytes, bool disk) {
-  std::string data = bytes;
-  if (disk && data.find('\x1A') != std::string::npos) data.resize(data.find('\x1A'));
+std::string through_text_stream(const std::string& data) {
   std::string out;
   for (std::size_t i = 0; i < data.size(); ++i)
     if (!(data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')) out += data[i];
@@ -132,7 +130,7 @@ std::string utf16_bytes(std::u16string_view units) {
 }
 
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                const std::string& num, bool text_stream, bool disk, const text::CharRule& rule) {
+                const std::string& num, bool text_stream, const text::CharRule& rule) {
   std::string out;
   int status = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
@@ -146,7 +144,7 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
     }
     out = "\xFF\xFE" + utf16_bytes(select(texts, holds, num, status));
   } else {
-    const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+    const std::string bytes = text_stream ? through_text_stream(file) : file;
     std::vector<std::string> texts;
     std::vector<bool> holds;
     for (const std::string& line : lines_of(bytes)) {
@@ -169,7 +167,7 @@ std::size_t find_at_boundary(const std::string& text, const std::string& key,
 
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
                           const std::u16string& key16, const text::CharRule& rule,
-                          bool text_stream, bool disk) {
+                          bool text_stream) {
   std::int64_t line = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     const std::u16string units = utf16_units(file);
@@ -180,7 +178,7 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
     }
     return 0;
   }
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+  const std::string bytes = text_stream ? through_text_stream(file) : file;
   for (const std::string& text : lines_of(bytes)) {
     ++line;
     if (find_at_boundary(text, keyword, rule) != std::string::npos)
@@ -264,8 +262,8 @@ std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLi
 }
 
 Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
-                         bool text_stream, bool disk) {
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+                         bool text_stream) {
+  const std::string bytes = text_stream ? through_text_stream(file) : file;
   const std::vector<std::string> lines = lines_of(bytes);
   const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
   std::vector<bool> holds;
@@ -277,8 +275,8 @@ Answer linesift_per_line(const std::string& file, const PerLine& per_line, const
 }
 
 std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
-                                   bool text_stream, bool disk) {
-  const std::string bytes = text_stream ? through_text_stream(file, disk) : file;
+                                   bool text_stream) {
+  const std::string bytes = text_stream ? through_text_stream(file) : file;
   const std::vector<std::string> lines = lines_of(bytes);
   const std::vector<std::size_t> readings = readings_of_lines(bytes, per_line);
   for (std::size_t i = 0; i < lines.size(); ++i)

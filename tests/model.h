@@ -11,8 +11,8 @@
 
 namespace model {
 
-// A text stream's reading: CR LF as LF, a lone CR kept, and in a disk file 0x1A ends the data.
-std::string through_text_stream(const std::string& bytes, bool disk);
+// A text stream's reading: CR LF as LF, a lone CR kept, every other byte (0x1A too) as it is.
+std::string through_text_stream(const std::string& bytes);
 // A text stream's writing: a CR in front of every LF.
 std::string written_to_text_stream(std::string_view bytes);
 // The same for text whose CR LF pairs were kept as read: a CR only in front of an LF that does
@@ -29,12 +29,11 @@ struct Answer {
 
 // linesift on a file's bytes as stored, with num as typed (empty for none, else a whole
 // number). A line runs up to and including its line feed, zero bytes and all. key16 is the
-// keyword as the UTF-16 path takes it. text_stream: byte text is read through a text stream
-// (disk: the file is on a disk). In byte text the keyword counts only at a character boundary
+// keyword as the UTF-16 path takes it. text_stream: byte text is read through a text stream.
+// In byte text the keyword counts only at a character boundary
 // of its line, by rule.
 Answer linesift(const std::string& file, const std::string& keyword, const std::u16string& key16,
-                const std::string& num, bool text_stream, bool disk,
-                const text::CharRule& rule = {});
+                const std::string& num, bool text_stream, const text::CharRule& rule = {});
 
 // Byte text whose lines are each read in an encoding of their own: UTF-8 where a line is
 // valid UTF-8 (reading 0), else the legacy one (reading 1); with two legacy ones (code page 932
@@ -51,9 +50,9 @@ struct PerLine {
 std::vector<std::size_t> readings_of_lines(const std::string& bytes, const PerLine& per_line);
 // linesift and hitjump on byte text read line by line.
 Answer linesift_per_line(const std::string& file, const PerLine& per_line, const std::string& num,
-                         bool text_stream, bool disk);
+                         bool text_stream);
 std::int64_t hitjump_line_per_line(const std::string& file, const PerLine& per_line,
-                                   bool text_stream, bool disk);
+                                   bool text_stream);
 
 // The first position at a character boundary where key begins in text, or npos; an empty
 // key is found at 0 when text is not empty. Walks boundaries one by one, by rule's lengths.
@@ -65,7 +64,7 @@ std::size_t find_at_boundary(const std::string& text, const std::string& key,
 // boundary. UTF-16LE behind FF FE: key16, a U+FEFF at a line's start dropped.
 std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
                           const std::u16string& key16, const text::CharRule& rule,
-                          bool text_stream, bool disk);
+                          bool text_stream);
 
 // The inverse of text::split_command_line: one command line that splits back into words
 // (every word quoted; backslashes doubled only where a quote follows them).

@@ -203,7 +203,7 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule) {
   model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
-                                         strategy.text_stream, !strategy.pipe, rule);
+                                         strategy.text_stream, rule);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;
 }
@@ -211,7 +211,7 @@ model::Answer model_linesift(const std::string& file, const std::string& keyword
 std::int64_t model_find_line(const std::string& file, const std::string& keyword,
                              const text::CharRule& rule, const Strategy& strategy) {
   return model::hitjump_line(file, keyword, hitjump_wide_keyword(keyword), rule,
-                             strategy.text_stream, !strategy.pipe);
+                             strategy.text_stream);
 }
 
 const os::FileEncoding japanese_lines{"UTF-8", "", false, "CP932", "EUC-JP"};
@@ -243,7 +243,7 @@ model::Answer model_linesift_japanese(const std::string& file, const std::string
                                       std::size_t readings) {
   if (file.starts_with("\xFF\xFE")) return model_linesift(file, typed, num, strategy);
   model::Answer answer = model::linesift_per_line(file, japanese_per_line(typed, readings), num,
-                                                  strategy.text_stream, !strategy.pipe);
+                                                  strategy.text_stream);
   if (strategy.text_stream) answer.out = model::written_to_text_stream(answer.out);
   return answer;
 }
@@ -251,8 +251,8 @@ model::Answer model_linesift_japanese(const std::string& file, const std::string
 std::int64_t model_find_line_japanese(const std::string& file, const std::string& typed,
                                       const Strategy& strategy, std::size_t readings) {
   if (file.starts_with("\xFF\xFE")) return model_find_line(file, typed, {}, strategy);
-  return model::hitjump_line_per_line(file, japanese_per_line(typed, readings), strategy.text_stream,
-                                      !strategy.pipe);
+  return model::hitjump_line_per_line(file, japanese_per_line(typed, readings),
+                                      strategy.text_stream);
 }
 
 model::Answer run_linesift(const std::string& file, const std::string& keyword,

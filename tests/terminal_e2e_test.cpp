@@ -3,7 +3,9 @@
 // locale's, in the locale's character set; with LINESIFT_OUTPUT=bytes, the bytes as read
 // (UTF-16LE behind FF FE).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,6 +143,77 @@ TEST(LinesiftTerminal, CodePageLinesReadInTheLocalesCharacterSet) {
       EXPECT_EQ(support::read_file(piped), bytes ? selected : written(c.shown)) << c.name;
     }
   }
+}
+
+// What a tmux pane shows once command (run by the shell in it) has ended: its rows, the blank
+// ones at the end left out; empty where it did not end within a minute. The pane is a real
+// terminal, and a Windows program that Wine starts there writes to a console.
+std::string shown_in_a_pane(const std::string& command) {
+  const std::string socket = support::temp_dir() + "/tmux-socket";
+  auto tmux = [&socket](std::vector<std::string> args) {
+    args.insert(args.begin(), {"-S", socket, "-f", "/dev/null", "-u"});
+    return support::run("tmux", args, {.host = true});
+  };
+  tmux({"new-session", "-d", "-x", "120", "-y", "30", command + "; echo '[end]'; sleep 120"});
+  std::string shown;
+  for (int tries = 0; tries < 600 && shown.find("[end]") == std::string::npos; ++tries) {
+    usleep(100 * 1000);
+    shown = tmux({"capture-pane", "-p"}).out;
+  }
+  tmux({"kill-server"});
+  if (shown.find("[end]") == std::string::npos) return "";
+  while (shown.ends_with("\n\n")) shown.pop_back();
+  return shown;
+}
+
+bool tmux_here() {
+  return support::run("sh", {"-c", "command -v tmux"}, {.host = true}).status == 0;
+}
+
+// The Windows console shows the selected lines as text, each converted from its own encoding
+// (MultiByteToWideChar, WriteConsoleW), whatever the console's code page: a UTF-16LE log
+// without its FF FE, a code-page-932 log, a UTF-8 log; a byte that begins no character is
+// U+FFFD. Into a file the same runs write the bytes as read, CR LF and FF FE and all.
+TEST(WindowsConsole, LinesShowAsTextInTheirOwnEncoding) {
+  if (!support::windows_build()) GTEST_SKIP() << "the Windows console";
+  if (!tmux_here()) GTEST_SKIP() << "needs tmux for a real console";
+  const std::string utf16 = support::fixture(
+      "console-utf16.log", "\xFF\xFE" + support::utf16(u"INFO \u8D77\u52D5\r\nERROR \u63A5\u7D9A "
+                                                      u"\u5931\u6557\r\nERROR \u30C7\u30FC\u30BF x\r\n"));
+  // 接続 失敗 and データ in code page 932; 85 40 is no character there.
+  const std::string sjis = support::fixture(
+      "console-sjis.log", "INFO x\r\nERROR \x90\xDA\x91\xB1 \x8E\xB8\x94\x73\r\n"
+                          "ERROR \x83\x66\x81\x5B\x83\x5E \x85\x40 x\r\n");
+  const std::string utf8 = support::fixture(
+      "console-utf8.log", "INFO x\r\nERROR \xE6\x8E\xA5\xE7\xB6\x9A \xE5\xA4\xB1\xE6\x95\x97\r\n");
+  const std::string shown_wide =
+      "ERROR \xE6\x8E\xA5\xE7\xB6\x9A \xE5\xA4\xB1\xE6\x95\x97\n"
+      "ERROR \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF x\n";
+  const struct {
+    const char* name;
+    std::string log;
+    std::string shown;  // the pane's rows, in UTF-8
+  } cases[] = {
+      {"utf16", utf16, shown_wide},
+      {"sjis", sjis,
+       "ERROR \xE6\x8E\xA5\xE7\xB6\x9A \xE5\xA4\xB1\xE6\x95\x97\n"
+       "ERROR \xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF \xEF\xBF\xBD@ x\n"},
+      {"utf8", utf8, "ERROR \xE6\x8E\xA5\xE7\xB6\x9A \xE5\xA4\xB1\xE6\x95\x97\n"},
+  };
+  const std::string wine = std::getenv("TEST_RUNNER") ? std::getenv("TEST_RUNNER") : "wine";
+  for (const auto& c : cases) {
+    const std::string filed = support::temp_dir() + "/console-" + c.name + ".out";
+    const std::string run = wine + " '" + support::linesift_path() + "' ERROR '" + c.log + "'";
+    EXPECT_EQ(shown_in_a_pane(run + "; echo \"[status $?]\"; " + run + " > '" + filed + "'"),
+              c.shown + "[status 0]\n[end]\n")
+        << c.name;
+    const auto bytes = support::run(support::linesift_path(), {"ERROR", c.log});
+    EXPECT_EQ(support::read_file(filed), bytes.out) << c.name;
+  }
+  EXPECT_EQ(support::read_file(support::temp_dir() + "/console-utf16.out"),
+            "\xFF\xFE" + support::utf16(u"ERROR \u63A5\u7D9A \u5931\u6557\r\nERROR \u30C7\u30FC\u30BF x\r\n"));
+  EXPECT_EQ(support::read_file(support::temp_dir() + "/console-sjis.out"),
+            "ERROR \x90\xDA\x91\xB1 \x8E\xB8\x94\x73\r\nERROR \x83\x66\x81\x5B\x83\x5E \x85\x40 x\r\n");
 }
 
 }  // namespace

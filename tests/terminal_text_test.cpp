@@ -271,9 +271,41 @@ TEST(TerminalOutput, AFailedWriteAtTheEndIsReported) {
 
 #else
 
-TEST(TerminalText, WindowsConvertsNothing) {
-  EXPECT_FALSE(os::stdout_is_terminal());
-  EXPECT_EQ(os::open_terminal_converter("UTF-16LE"), nullptr);
+std::string units_of(std::u16string_view text) {
+  std::string bytes;
+  for (const char16_t u : text) bytes += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  return bytes;
+}
+
+// The console's converter gives UTF-16LE units: the same whatever the writes the text is cut
+// into, a byte that begins no character of the code page (or a surrogate without its pair)
+// as U+FFFD, and a character that the end of the text cuts off as one U+FFFD.
+TEST(TerminalText, TheConsoleGetsUtf16FromEachCodePage) {
+  ASSERT_TRUE(os::stdout_is_terminal() == os::stdout_is_console());
+  EXPECT_EQ(os::open_terminal_converter("NO-SUCH-CHARACTER-SET"), nullptr);
+  const struct {
+    const char* codeset;
+    std::string text;
+    std::u16string shown;
+  } cases[] = {
+      {"CP932", "\x83\x47\x83\x89\x81\x5B a\x85\x40\r\n\x83", u"\u30A8\u30E9\u30FC a\uFFFD@\r\n\uFFFD"},
+      // A character cut off by another byte: each of its bytes begins none.
+      {"UTF-8", "\xE3\x82\xA8 \xF0\x9F\x98\x80 \xE3\x82\n\xFF\xE3",
+       u"\u30A8 \U0001F600 \uFFFD\uFFFD\n\uFFFD\uFFFD"},
+      {"UTF-16LE", units_of(u"\u30A8\n") + std::string("\x3D\xD8" "a\x00\x3D", 5),
+       u"\u30A8\n\uFFFDa\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      os::TextConverter* converter = os::open_terminal_converter(c.codeset);
+      ASSERT_NE(converter, nullptr) << c.codeset;
+      std::string out;
+      os::convert_for_terminal(converter, std::string_view(c.text).substr(0, cut), false, out);
+      os::convert_for_terminal(converter, std::string_view(c.text).substr(cut), true, out);
+      os::close_terminal_converter(converter);
+      EXPECT_EQ(out, units_of(c.shown)) << c.codeset << " cut at " << cut;
+    }
+  }
 }
 
 #endif

@@ -28,11 +28,11 @@ std::vector<text::Kernel> kernels_here() {
 }
 
 // Feeds bytes to the text-stream rules in reads of up to longest bytes, as the reader does.
-std::string translate_in_reads(const std::string& bytes, bool disk, std::mt19937& rng,
-                               std::size_t longest, text::Kernel kind) {
-  text::TextStreamState state{disk};
+std::string translate_in_reads(const std::string& bytes, std::mt19937& rng, std::size_t longest,
+                               text::Kernel kind) {
+  text::TextStreamState state;
   std::string out;
-  for (std::size_t at = 0; at < bytes.size() && !state.ended;) {
+  for (std::size_t at = 0; at < bytes.size();) {
     // Reads of about a vector or two, where a CR at a read's end meets a kernel's last lane.
     const std::size_t near_vectors = (16u << rng() % 3) + rng() % 3 - 1;
     const std::size_t wanted = longest > 16 && rng() % 2 ? near_vectors : 1 + rng() % longest;
@@ -64,11 +64,10 @@ TEST(TextStream, AnySplitOfTheReadsGivesTheWholeTranslationWithEveryKernel) {
       const bool long_text = round % 2 == 1;
       const std::string bytes = long_text ? text_stream_bytes(rng, rng() % 300, 4 + round % 40)
                                           : text_stream_bytes(rng, rng() % 12, 1);
-      // With a 0x1A, a pipe goes on past it; on a disk the kernels meet it only where it is rare.
-      for (const bool disk : {true, false})
-        ASSERT_EQ(translate_in_reads(bytes, disk, rng, long_text ? 150 : 5, kind),
-                  model::through_text_stream(bytes, disk))
-            << round << " kernel " << static_cast<int>(kind);
+      // 0x1A among them is text like any other byte.
+      ASSERT_EQ(translate_in_reads(bytes, rng, long_text ? 150 : 5, kind),
+                model::through_text_stream(bytes))
+          << round << " kernel " << static_cast<int>(kind);
     }
   }
 }

@@ -9,13 +9,6 @@ namespace {
 std::size_t translate_with(Kernel kind, TextStreamState& state, char* data, std::size_t size,
                            bool& held_cr_out) {
   held_cr_out = false;
-  if (state.ended) return 0;
-  if (state.disk) {
-    if (const char* eof = find_unit(data, data + size, 0x1A, kind)) {
-      size = static_cast<std::size_t>(eof - data);
-      state.ended = true;
-    }
-  }
   if (size == 0 || state.cr_lf_kept) return size;
   // A CR held by the call before stays a CR unless this call begins with its LF.
   if (state.held_cr) {
@@ -30,12 +23,7 @@ std::size_t translate_with(Kernel kind, TextStreamState& state, char* data, std:
   for (; i < size; ++i) {
     if (data[i] == '\r') {
       if (i + 1 == size) {
-        // Decided by the next byte, unless the data has ended here.
-        if (state.ended) {
-          data[out++] = '\r';
-        } else {
-          state.held_cr = true;
-        }
+        state.held_cr = true;  // decided by the next byte, or by finish_text
         continue;
       }
       if (data[i + 1] == '\n') continue;
@@ -83,12 +71,12 @@ bool holds_cr_or_lf(std::string_view keyword) {
   return keyword.find_first_of("\r\n") != std::string_view::npos;
 }
 
-TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept) {
-  TextStreamState state{disk, cr_lf_kept};
+TranslatedBlock translate_block(char* data, std::size_t size, bool cr_lf_kept) {
+  TextStreamState state{cr_lf_kept};
   bool no_cr_before = false;  // a fresh state holds none
   const char first_byte = data[0];
   const std::size_t kept = translate_with(fastest, state, data, size, no_cr_before);
-  return {kept, first_byte, state.held_cr, state.ended};
+  return {kept, first_byte, state.held_cr};
 }
 
 std::size_t written_text(const char* in, std::size_t size, char* out) {

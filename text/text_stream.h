@@ -1,6 +1,7 @@
-// The rules of a text stream, as the Windows C run-time applies them. Reading: each CR LF pair
-// arrives as LF (also when the pair is split between two reads), a CR not followed by LF stays,
-// and in a disk file a 0x1A byte ends the data. Writing: every LF goes out as CR LF.
+// The rules of a text stream, as the Windows programs read and write text. Reading: each CR LF
+// pair arrives as LF (also when the pair is split between two reads), and a CR not followed by
+// LF stays; every other byte is text, 0x1A too, so that a file is read to its end. Writing:
+// every LF goes out as CR LF.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,9 @@
 namespace text {
 
 struct TextStreamState {
-  bool disk;                // 0x1A ends the data
-  bool cr_lf_kept = false;  // only the 0x1A rule applies: CR LF stays as read, for a reader
-                            // whose answer that rule cannot change
+  bool cr_lf_kept = false;  // CR LF stays as read, for a reader whose answer the rule cannot
+                            // change: the bytes arrive as read
   bool held_cr = false;     // the last byte translated was a CR, not yet handed out
-  bool ended = false;       // a 0x1A was met: nothing more arrives
 };
 
 // Translates data[0, size) in place, in the order the bytes arrived, and returns the count
@@ -31,14 +30,13 @@ std::size_t translate_text(TextStreamState& state, char* data, std::size_t size,
 // At the end of the data: whether a held CR is still to be handed out (it stays a CR).
 bool finish_text(TextStreamState& state);
 
-// A block of a disk file or a pipe translated on its own, as a thread that reads blocks out of
+// A block translated on its own, as a thread that reads blocks out of
 // turn can: what the rules need to join it to the blocks around it.
 struct TranslatedBlock {
   std::size_t kept;  // the bytes handed out, from the block's start
   char first_byte;   // the block's first byte as read: a CR held at the end of the block
                      // before stays unless this is its LF
   bool held_cr;      // the block ends in a CR, held back: the next block's first byte decides
-  bool ended;        // a 0x1A (disk) ended the data in this block
 };
 
 // Whether a keyword holds a CR or an LF. One that holds neither is found in the same places
@@ -46,7 +44,7 @@ struct TranslatedBlock {
 bool holds_cr_or_lf(std::string_view keyword);
 
 // Translates data[0, size) (size at least 1) in place, on its own.
-TranslatedBlock translate_block(char* data, std::size_t size, bool disk, bool cr_lf_kept);
+TranslatedBlock translate_block(char* data, std::size_t size, bool cr_lf_kept);
 
 // The room that written_text needs for size bytes: each may become two.
 constexpr std::size_t written_text_room(std::size_t size) {
