@@ -1,7 +1,9 @@
 # Installation and packages, made with cpack in a build folder:
-# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/, the
-#   message catalogues in share/locale/ (cmake/translations.cmake), and README and docs/
-#   (gzipped), sample settings, copyright and changelog in share/doc/linesift-hitjump/.
+# - Linux: a .deb with the programs in bin/, the manual pages gzipped in share/man/man1/ and
+#   their Japanese translations in share/man/ja/man1/, the message catalogues in share/locale/
+#   (cmake/translations.cmake), and README and docs/ (gzipped), copyright and changelog in
+#   share/doc/linesift-hitjump/, the sample settings and the sample logs of the examples in
+#   its examples/.
 # - Windows (the mingw-w64 build): a .zip with the two programs, their manuals (man/windows/)
 #   and the licence as plain ASCII text with CR LF line ends, readmes for Windows users in
 #   Japanese and English (UTF-8 with a byte-order mark, CR LF), the README and docs/, the
@@ -29,6 +31,9 @@ foreach(page IN LISTS man_pages)
     list(REMOVE_ITEM man_pages ${page})
   endif()
 endforeach()
+# Their translations on Linux: man/LANG/, installed where man finds them for a locale of the
+# language (share/man/LANG/man1), in UTF-8.
+set(man_languages ja)
 
 # A file made for the packages from a source by a command that writes it to standard output:
 # make_file(OUTPUT SOURCE COMMAND...).
@@ -106,7 +111,10 @@ else()
   string(REPLACE "\n" "\n " terms "${terms}")
   file(WRITE ${CMAKE_BINARY_DIR}/copyright "${copyright} ${terms}\n")
   install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES examples/hitjump.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # The sample settings, and the sample logs that the examples of the README and the manuals
+  # search.
+  install(FILES examples/hitjump.ini examples/app.log examples/app-sjis.log
+    examples/app-utf16.log DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # Manual pages, changelog, the README and docs/ (documents over 4 KB) compressed as Debian wants:
   # gzip -9, without a time stamp.
   make_file(${CMAKE_BINARY_DIR}/README.md.gz ${CMAKE_SOURCE_DIR}/README.md
@@ -121,6 +129,16 @@ else()
     set(source ${CMAKE_SOURCE_DIR}/man/${page}.1)
     make_file(${CMAKE_BINARY_DIR}/man/${page}.1.gz ${source} gzip -9nc ${source})
     install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    foreach(language IN LISTS man_languages)
+      set(source ${CMAKE_SOURCE_DIR}/man/${language}/${page}.1)
+      if(NOT EXISTS ${source})
+        message(WARNING "${source} is missing: packages made now lack it")
+        continue()
+      endif()
+      set(output ${CMAKE_BINARY_DIR}/man/${language}/${page}.1.gz)
+      make_file(${output} ${source} gzip -9nc ${source})
+      install(FILES ${output} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endforeach()
   endforeach()
   make_file(${CMAKE_BINARY_DIR}/changelog.gz ${debian}/changelog gzip -9nc ${debian}/changelog)
   install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -144,10 +162,14 @@ hitjump finds the first line of a file that holds a keyword and starts the
 editor command from hitjump.ini, with the path and the line number filled
 in. hitjump.ini is the first of these that opens: beside the program
 (/usr/bin/hitjump.ini), the user's $XDG_CONFIG_HOME/hitjump/hitjump.ini
-(~/.config/hitjump/hitjump.ini) and /etc/hitjump.ini.
+(~/.config/hitjump/hitjump.ini) and /etc/hitjump.ini. Where there is none
+and it runs in a terminal, hitjump starts the user's terminal editor there
+at the line: $VISUAL, else $EDITOR, else sensible-editor, else vi.
 
-Messages go to standard error, in Japanese under a Japanese locale (UTF-8,
-EUC-JP or Shift_JIS) and in English under any other.]])
+Messages, --help and the manual pages are in Japanese under a Japanese
+locale (UTF-8, EUC-JP or Shift_JIS) and in English under any other;
+messages go to standard error. The sample logs of the manuals' examples
+are in /usr/share/doc/linesift-hitjump/examples.]])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -13,6 +13,7 @@
 #include "hitjump/line_search.h"
 #include "hitjump/messages.h"
 #include "hitjump/settings_places.h"
+#include "os/gettext.h"
 #include "text/char_rule.h"
 #include "text/command_line.h"
 #include "text/template_names.h"
@@ -24,21 +25,22 @@ namespace {
 constexpr unsigned pause_ms = 500;
 
 // --help: the usage line, what hitjump does, where it looks for its settings here, the
-// editor it starts without them, and the encoding it reads a file in.
+// editor it starts without them, and the encoding it reads a file in; in the user's language.
 int help(const SettingsPlaces& places) {
-  std::string text =
-      "[usage] hitjump path#keyword\n"
-      "Finds the first line of the file at path that holds keyword (after the last '#'; line 1\n"
-      "when no line does) and starts the command on the first line of hitjump.ini, with the\n"
-      "path in place of %s and the line number in place of %d.\n"
-      "hitjump.ini is the first of these that exists:\n";
+  std::string text = usage_message();
+  text +=
+      // TRANSLATORS: %s and %d are written as they stand: the marks of hitjump.ini's command.
+      _("Finds the first line of the file at path that holds keyword (after the last '#'; line 1\n"
+        "when no line does) and starts the command on the first line of hitjump.ini, with the\n"
+        "path in place of %s and the line number in place of %d.\n"
+        "hitjump.ini is the first of these that exists:\n");
   for (const os::NativeString& place : places)
     if (!place.empty()) text += "  " + os::to_code_page(place) + "\n";
   if (os::terminal_editors)
     text +=
-        "Where there is none and standard input and output are a terminal, hitjump starts\n"
-        "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
-        "EDITOR +LINE PATH in the terminal, and waits for it.\n";
+        _("Where there is none and standard input and output are a terminal, hitjump starts\n"
+          "$VISUAL, else $EDITOR, else sensible-editor (where installed), else vi, as\n"
+          "EDITOR +LINE PATH in the terminal, and waits for it.\n");
   if (os::registered_programs)
     text +=
         "Where there is none, hitjump starts the first of sakura.exe, Hidemaru.exe,\n"
@@ -47,11 +49,11 @@ int help(const SettingsPlaces& places) {
         "environment variable NAME.\n";
   if (os::encodings_chosen)
     text +=
-        "The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
-        "each line in UTF-8 where it is valid UTF-8, otherwise in the legacy encoding (in a\n"
-        "Japanese UTF-8 locale CP932 or EUC-JP, in a Korean or Chinese one the language's code\n"
-        "page, in any other locale but C, POSIX and UTF-8 ones the locale's). The keyword is\n"
-        "converted to each.\n";
+        _("The file is read as linesift reads it: in the encoding LINESIFT_ENCODING names; else\n"
+          "each line in UTF-8 where it is valid UTF-8, otherwise in the legacy encoding (in a\n"
+          "Japanese UTF-8 locale CP932 or EUC-JP, in a Korean or Chinese one the language's code\n"
+          "page, in any other locale but C, POSIX and UTF-8 ones the locale's). The keyword is\n"
+          "converted to each.\n");
   os::Error error;
   return os::write_stdout(text, error) ? exit_help : exit_io_error;
 }

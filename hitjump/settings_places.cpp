@@ -1,5 +1,7 @@
 #include "hitjump/settings_places.h"
 
+#include "os/gettext.h"
+#include "text/fill_in.h"
 #include "text/paths.h"
 
 namespace hitjump {
@@ -36,16 +38,20 @@ SettingsFile open_settings(const SettingsPlaces& places) {
 }
 
 std::string places_line(const SettingsPlaces& places) {
-  std::string line = "hitjump: no hitjump.ini in ";
-  std::size_t named = 0, used = 0;
-  for (const os::NativeString& place : places) used += place.empty() ? 0 : 1;
-  for (const os::NativeString& place : places) {
-    if (place.empty()) continue;
-    if (named > 0) line += named + 1 == used ? " or " : ", ";
-    line += os::to_code_page(place);
-    ++named;
-  }
-  return line + "\n";
+  // A message for each number of places, so that a translation words the list as its
+  // language does. The program's own folder is always among them.
+  constexpr std::array<const char*, 3> by_count = {
+      N_("hitjump: no hitjump.ini in %s\n"),
+      N_("hitjump: no hitjump.ini in %s or %s\n"),
+      N_("hitjump: no hitjump.ini in %s, %s or %s\n"),
+  };
+  static_assert(by_count.size() == std::tuple_size_v<SettingsPlaces>);
+  std::array<std::string, by_count.size()> named;
+  std::size_t count = 0;
+  for (const os::NativeString& place : places)
+    if (!place.empty()) named[count++] = os::to_code_page(place);
+  if (count == 0) return "";
+  return text::fill_in(os::translated(by_count[count - 1]), {named[0], named[1], named[2]});
 }
 
 }  // namespace hitjump

@@ -34,7 +34,7 @@ struct SettingsFile {
 // file (os::no_file_there) is passed over; one that holds a file which cannot be opened ends
 // the search.
 SettingsFile open_settings(const SettingsPlaces& places);
-// "hitjump: no hitjump.ini in A, B or C", the places in the code page.
+// "hitjump: no hitjump.ini in A, B or C", the places in the code page, in the user's language.
 std::string places_line(const SettingsPlaces& places);
 
 }  // namespace hitjump

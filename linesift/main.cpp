@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "linesift/linesift.h"
 #include "linesift/messages.h"
@@ -20,8 +21,11 @@ int program_main(int argc, char** argv) {
     return status_of_stdout();
   }
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(linesift::usage, stdout);
-    std::fwrite(linesift::description.data(), 1, linesift::description.size(), stdout);
+    // In the user's language and character set, as the messages of a run are.
+    os::init_code_page();
+    os::init_messages();
+    const std::string help = linesift::help_text();
+    std::fwrite(help.data(), 1, help.size(), stdout);
     return status_of_stdout();
   }
   return linesift::run(argc, argv);

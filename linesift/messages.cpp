@@ -15,6 +15,10 @@ void write_message(Sink sink, std::string_view message) {
   sink.write(sink.context, message, ignored);
 }
 
+std::string help_text() {
+  return std::string(os::translated(usage)) + os::translated(description);
+}
+
 void write_usage(Sink sink) {
   write_message(sink, os::translated(usage));
 }

@@ -124,7 +124,7 @@ TEST(Messages, LinesiftInEachLanguage) {
          {"x", log, "abc"},
          {"",
           usage + in(language, "linesift: num is not a whole number: abc\n",
-                     "linesift: num が整数ではありません: abc\n"),
+                     "linesift: 番号が整数ではありません: abc\n"),
           2}},
         {"missing file", {"x", missing}, {"", linesift_cannot_open(language, missing, ENOENT), 3}},
         {"directory", {"x", folder}, {"", linesift_cannot_open(language, folder, EISDIR), 3}},
@@ -153,6 +153,18 @@ std::string hitjump_in(const std::string& name, const std::string* settings) {
   return program;
 }
 
+// The line that names the places where hitjump.ini was looked for, in the language.
+std::string places_line(const Language& language, const std::vector<std::string>& places) {
+  if (places.size() == 2)
+    return in(language, "hitjump: no hitjump.ini in " + places[0] + " or " + places[1] + "\n",
+              "hitjump: " + places[0] + " にも " + places[1] + " にも hitjump.ini がありません\n");
+  return in(
+      language,
+      "hitjump: no hitjump.ini in " + places[0] + ", " + places[1] + " or " + places[2] + "\n",
+      "hitjump: " + places[0] + "、" + places[1] + "、" + places[2] +
+          " のどこにも hitjump.ini がありません\n");
+}
+
 TEST(Messages, HitjumpInEachLanguage) {
   const std::string log = support::fixture("messages-hj.log", "a\nkey\n");
   const std::string missing = support::temp_dir() + "/missing-hj.log";
@@ -162,12 +174,17 @@ TEST(Messages, HitjumpInEachLanguage) {
   const std::string none = hitjump_in("msg-none", nullptr);
   const std::string empty = hitjump_in("msg-empty", &empty_settings);
   const std::string cannot_start = hitjump_in("msg-unstartable", &unstartable);
+  // Where a run of none looks for hitjump.ini: beside it, in the user's settings folder
+  // (none without XDG_CONFIG_HOME and HOME) and in the system's.
+  const std::string beside = fs::path(none).parent_path().string() + "/hitjump.ini";
+  const std::string user = support::temp_dir() + "/no-settings-here/hitjump/hitjump.ini";
+  const std::string system = support::temp_dir() + "/no-system-settings-here/hitjump.ini";
   bool skipped = false;
   struct Run {
     std::string what;
     Expected expected;
     pid_t pid;
-    bool places_first;  // the places of hitjump.ini are named on standard error first
+    bool places_first;  // Windows: the places of hitjump.ini are named on standard error first
   };
   std::vector<Run> runs;
   for (const Language& language : languages_to_run(skipped)) {
@@ -176,29 +193,42 @@ TEST(Messages, HitjumpInEachLanguage) {
       if (support::windows_build()) return "not found " + path + "\n";
       return "hitjump: " + path + ": " + support::system_reason(code, language.env) + "\n";
     };
+    // Linux: the places named on standard error before the message.
+    auto no_settings = [&](const std::vector<std::string>& places) {
+      const std::string message =
+          in(language, "not found hitjump.ini\n", "hitjump.ini が見つかりません\n");
+      return support::windows_build() ? message : places_line(language, places) + message;
+    };
     struct Case {
       const char* name;
       std::string program;
       std::vector<std::string> args;
       Expected expected;
-      bool places_first;
+      std::vector<std::string> env = {};
+      bool names_places = false;  // hitjump.ini was looked for
     };
     std::vector<Case> cases = {
-        {"wrong call", none, {}, {"", usage, 2}, false},
-        {"no #", none, {"no-hash"}, {"", usage, 2}, false},
-        {"missing file", none, {missing + "#key"}, {"", cannot_open(missing, ENOENT), 3}, false},
-        {"directory", none, {folder + "#key"}, {"", cannot_open(folder, EISDIR), 3}, false},
+        {"wrong call", none, {}, {"", usage, 2}},
+        {"no #", none, {"no-hash"}, {"", usage, 2}},
+        {"missing file", none, {missing + "#key"}, {"", cannot_open(missing, ENOENT), 3}},
+        {"directory", none, {folder + "#key"}, {"", cannot_open(folder, EISDIR), 3}},
         {"no hitjump.ini",
          none,
          {log + "#key"},
-         {"", in(language, "not found hitjump.ini\n", "hitjump.ini が見つかりません\n"), 4},
+         {"", no_settings({beside, user, system}), 4},
+         {},
+         true},
+        {"no hitjump.ini, no user's folder",
+         none,
+         {log + "#key"},
+         {"", no_settings({beside, system}), 4},
+         {"XDG_CONFIG_HOME=", "HOME="},
          true},
         {"empty hitjump.ini",
          empty,
          {log + "#key"},
          {"", in(language, "no command in hitjump.ini\n", "hitjump.ini にコマンドがありません\n"),
-          4},
-         false},
+          4}},
     };
     // qemu-user runs posix_spawn's vfork as a fork: a failed exec goes unseen there.
     if (!support::under_qemu())
@@ -207,26 +237,23 @@ TEST(Messages, HitjumpInEachLanguage) {
            cannot_start,
            {log + "#key"},
            {"/nonexistent/editor " + log + "\n",
-            in(language, "cannot start the command\n", "コマンドを起動できません\n"), 5},
-           false});
+            in(language, "cannot start the command\n", "コマンドを起動できません\n"), 5}});
     // All at once: each run pauses 500 ms.
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+      std::vector<std::string> env = language.env;
+      env.insert(env.end(), c.env.begin(), c.env.end());
       runs.push_back({language.name + ": " + c.name, c.expected,
-                      support::start(c.program, c.args, {language.env}), c.places_first});
+                      support::start(c.program, c.args, {env}),
+                      support::windows_build() && c.names_places});
+    }
   }
   for (Run& run : runs) {
     support::Result r = support::finish(run.pid);
-    if (run.places_first && support::windows_build()) {
+    if (run.places_first) {
       // Windows writes where hitjump.ini goes and what it holds, on lines of their own
       // (hitjump_windows_e2e_test.cpp), before the message.
       EXPECT_NE(r.err.find("hitjump.ini"), std::string::npos) << run.what << ": " << r.err;
       r.err.clear();
-    } else if (run.places_first) {
-      // The places are named in English, one line on standard error, before the message.
-      const std::size_t line_end = r.err.find('\n');
-      ASSERT_NE(line_end, std::string::npos) << run.what;
-      EXPECT_TRUE(r.err.starts_with("hitjump: no hitjump.ini in ")) << run.what << ": " << r.err;
-      r.err.erase(0, line_end + 1);
     }
     expect(r, run.expected, run.what);
   }
