@@ -154,9 +154,10 @@ set(CPACK_PACKAGE_CONTACT "${LINESIFT_HITJUMP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyword line filter and editor launcher for text logs")
 set(CPACK_PACKAGE_DESCRIPTION [[
 linesift writes the lines of a file that contain a keyword: all of them,
-only the N-th of them, or every line without it. It reads byte text
-(Shift_JIS/CP932, UTF-8, ...) byte for byte, and UTF-16LE files that start
-with FF FE.
+only the N-th of them, or every line without it. It reads byte text line
+by line, each line in UTF-8 or in the locale's legacy encoding
+(Shift_JIS/CP932, EUC-JP, ...) as it is written, and UTF-16LE files that
+start with FF FE, and writes the lines in the locale's encoding.
 
 hitjump finds the first line of a file that holds a keyword and starts the
 editor command from hitjump.ini, with the path and the line number filled
