@@ -43,6 +43,10 @@ struct Sifting {
   reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
   Outcome outcome = Outcome::finished;
   os::Error error{};
+  // UTF-16 data that ends in half a unit: that byte, right after the last run's units, and
+  // whether it is a line of its own (after a line feed) rather than the last line's end.
+  const char* half_unit = nullptr;
+  bool half_unit_alone = false;
 };
 
 template <class Unit>
@@ -67,6 +71,13 @@ void put_lines(Output& output, const Unit* from, const Unit* to) {
     }
   }
   put_units(output, from, to);
+}
+
+// The half unit that ends UTF-16 data goes out as stored, after the last line's units where
+// that line is written. It matches no keyword.
+template <class Unit>
+void put_half_unit(Sifting<Unit>& s) {
+  if (s.half_unit) put_bytes(s.output, s.half_unit, 1);
 }
 
 // The decision on the line in hand, once it holds the keyword or has ended: what came before
@@ -118,6 +129,7 @@ Scan go_on_with_open_line(Sifting<Unit>& s, const reader::PieceRun& run,
       return stop_with(s, Outcome::read_failed, os::out_of_memory());
     }
   }
+  if (!lf && open.state == OpenState::writing) put_half_unit(s);
   if (!ends) return Scan::more;
   const bool stop = open.state == OpenState::writing && open.stop_at_end;
   open.state = OpenState::none;
@@ -163,6 +175,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
       unwritten = line.end;
     } else if (step != Step::skip) {
       put_units(s.output, line.text_begin, line.end);
+      if (line.end == limit && !s.half_unit_alone) put_half_unit(s);
     }
     if (line.end == limit && !run.last && limit[-1] != Unit{'\n'}) {
       s.open.state = step == Step::skip ? OpenState::skipping : OpenState::writing;
@@ -174,7 +187,10 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
   // The last line, where the run ends inside it, goes on in the next run.
   const Unit* open_begin =
       std::min(limit, std::max(from, units_of<Unit>(run_begin, run, run.open_line)));
-  if (inverted_selection) put_lines(s.output, unwritten, open_begin);
+  if (inverted_selection) {
+    put_lines(s.output, unwritten, open_begin);
+    if (unwritten < open_begin && !s.half_unit_alone) put_half_unit(s);
+  }
   if (open_begin < limit) {
     const Unit* text_begin = text_begin_of(open_begin, limit);
     const std::uint64_t offset =
@@ -281,6 +297,11 @@ template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
+  if (run.last && (run.end - run.begin) % sizeof(Unit) != 0) {
+    s.half_unit = run.end - 1;
+    s.half_unit_alone =
+        limit == begin ? s.open.state == OpenState::none : limit[-1] == Unit{'\n'};
+  }
   // The matches that the block step noted serve the line in hand and the lines after it.
   reader::NotedMatches<Unit> noted =
       reader::noted_matches_of<Unit>(run, s.per_line ? s.choice.longest_units : s.key->units.size());
@@ -308,6 +329,9 @@ void sift_runs(Sifting<Unit>& s) {
       return;
     }
     const Scan scan = scan_run(s, run);
+    // Half a unit after a line feed is a line of its own, without the keyword.
+    if (scan == Scan::more && s.half_unit_alone && select_line(s.selection, false) != Step::skip)
+      put_half_unit(s);
     settle_output(s.output);  // the run's bytes are gone with the next one
     if (scan == Scan::stop || run.last) return;
   }
@@ -322,6 +346,9 @@ void plan_keywords(KeyChoice<Unit>& choice, os::File* file) {
   for (std::size_t i = 0; i < choice.count; ++i) {
     Keyword<Unit>& key = choice.keys[i];
     key.plan = text::plan_key(key.units, ahead);
+    // A line holds a keyword only whole, its line feed included: one with a line feed before
+    // its end is in no line.
+    key.written = key.written && text::fits_a_line(key.units);
     choice.longest_units = std::max(choice.longest_units, key.units.size());
   }
 }

@@ -466,9 +466,18 @@ TEST(LinesiftUtf16, LinesComeOutByteForByteBehindFFFE) {
        0},
       // A line that begins with U+FEFF loses the mark, as two files joined end to end.
       {"joined", bom + support::utf16(u"a\n\uFEFFbx\n"), {}, "b", bom + support::utf16(u"bx\n"), 0},
-      // An odd last byte is a unit with high byte 0, and is written that way.
-      {"odd-length", bom + support::utf16(u"ab") + "x", {}, "x", bom + support::utf16(u"abx"), 0},
-      {"odd-lf", bom + support::utf16(u"ab") + "\n", {}, "a", bom + support::utf16(u"ab\n"), 0},
+      // An odd last byte is half a unit: written as stored with its line, and no keyword,
+      // not even the empty one, matches it; after a line feed it is a line of its own.
+      {"odd-length", bom + support::utf16(u"ab") + "x", {}, "x", bom, 0},
+      {"odd-length-line", bom + support::utf16(u"a\nb") + "=", {}, "b",
+       bom + support::utf16(u"b") + "=", 0},
+      {"odd-length-inverted", bom + support::utf16(u"a\nb") + "=", {"0"}, "a",
+       bom + support::utf16(u"b") + "=", 0},
+      {"odd-length-alone", bom + support::utf16(u"a\nb\n") + "=", {"0"}, "b",
+       bom + support::utf16(u"a\n") + "=", 0},
+      {"odd-length-empty-keyword", bom + support::utf16(u"a\n") + "=", {}, "",
+       bom + support::utf16(u"a\n"), 0},
+      {"odd-lf", bom + support::utf16(u"ab") + "\n", {}, "a", bom + support::utf16(u"ab") + "\n", 0},
       // A zero unit is text: searched, and written with its line.
       {"zero-unit",
        bom + support::utf16(u"ab") + std::string(2, '\0') + support::utf16(u"x\nq\n"),

@@ -150,10 +150,6 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
   return {out + err, status};
 }
 
-std::u16string widened(const std::string& keyword) {
-  return std::u16string(keyword.begin(), keyword.end());
-}
-
 // hitjump's keyword for UTF-16 text as the Linux build converts it under a UTF-8 locale.
 std::u16string hitjump_wide_keyword(const std::string& keyword) {
   return text::utf8_to_utf16(keyword);
@@ -202,7 +198,7 @@ std::string written_to_text_stream(const std::string& file, const std::string& o
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule) {
-  model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
+  model::Answer answer = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
                                          strategy.text_stream, !strategy.pipe, rule);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;

@@ -78,6 +78,33 @@ std::vector<Case> edge_cases() {
   cases.push_back({"sweep-utf16",
                    "\xFF\xFE" + model::utf16_bytes(std::u16string(sweep.begin(), sweep.end())),
                    "key"});
+  // Keywords that hold a line feed: a line holds one only whole, its line feed last, so one
+  // with a line feed before its end is in no line. In UTF-16 also across a U+FEFF that begins
+  // the next line, which is no text of it.
+  std::string feeds;
+  std::u16string wide_feeds;
+  for (std::size_t i = 0; feeds.size() < 60000; ++i) {
+    // Now and then a line of several pieces, whose end comes in a run after its start.
+    const std::size_t x = i % 5 == 4 ? 4090 + i % 11 : i % 7;
+    feeds += std::string(x, 'x') + " a\n\nb yy\n";
+    wide_feeds += std::u16string(x / 2, u'x') + u" a\n\uFEFFb\n\nyy\n";
+  }
+  for (const char* keyword : {"a\n\n", "a\n", "\n\n", "\nb", "a\n\nb"})
+    cases.push_back({"keyword-with-line-feeds", feeds, keyword});
+  const std::string wide_file = "\xFF\xFE" + model::utf16_bytes(wide_feeds);
+  for (const char* keyword : {"a\n\xEF\xBB\xBF", "a\n\xEF\xBB\xBF" "b", "a\n", "b\n\n"})
+    cases.push_back({"utf16-keyword-with-line-feeds", wide_file, keyword});
+  // UTF-16 that ends in half a unit: the byte is written as stored, with the last line or as a
+  // line of its own, and matches no keyword.
+  const std::string half = "=";
+  for (const char* keyword : {"=", "b", "", "\n"}) {
+    cases.push_back({"utf16-half-unit", "\xFF\xFE" + model::utf16_bytes(u"a\nb") + half, keyword});
+    cases.push_back({"utf16-half-unit-alone", "\xFF\xFE" + model::utf16_bytes(u"a\n") + half, keyword});
+    cases.push_back({"utf16-half-unit-long-line",
+                     "\xFF\xFE" + model::utf16_bytes(u"a\n" + std::u16string(5000, u'b')) + half,
+                     keyword});
+    cases.push_back({"utf16-only-half-unit", "\xFF\xFE" + half, keyword});
+  }
   return cases;
 }
 
@@ -122,7 +149,7 @@ TEST(ReadStrategies, RandomFilesAgreeWithTheModel) {
       for (int round = 0; round < 3; ++round) {
         const bool wide = round == 2;
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
-        for (const char* keyword : {"ab", "k", "k\r\n", ""}) {
+        for (const char* keyword : {"ab", "k", "k\r\n", "", "k\n\n", "\nk"}) {
           for (const std::string num : {"", "0", "5"}) {
             const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
             const model::Answer got =
