@@ -47,7 +47,21 @@ struct Sifting {
   // whether it is a line of its own (after a line feed) rather than the last line's end.
   const char* half_unit = nullptr;
   bool half_unit_alone = false;
+  // Where the num-th match ended, the line that stopped the reading: reading the file again
+  // goes on from there.
+  bool stopped_after_line = false;
+  std::uint64_t after_line = 0;
 };
+
+// The num-th match ends at end, a position of the run in hand: the reading stops after it.
+template <class Unit>
+Scan stop_after_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* end) {
+  const char* after = reinterpret_cast<const char*>(end);
+  if (after == s.half_unit && !s.half_unit_alone) ++after;  // the line's half unit
+  s.stopped_after_line = true;
+  s.after_line = run.offset + static_cast<std::uint64_t>(after - run.begin);
+  return Scan::stop;
+}
 
 template <class Unit>
 Scan stop_with(Sifting<Unit>& s, Outcome outcome, os::Error error) {
@@ -133,7 +147,8 @@ Scan go_on_with_open_line(Sifting<Unit>& s, const reader::PieceRun& run,
   if (!ends) return Scan::more;
   const bool stop = open.state == OpenState::writing && open.stop_at_end;
   open.state = OpenState::none;
-  return stop || s.output.failed ? Scan::stop : Scan::more;
+  if (stop) return stop_after_line(s, run, end);
+  return s.output.failed ? Scan::stop : Scan::more;
 }
 
 // A position of the run, in units.
@@ -182,7 +197,8 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
       s.open.stop_at_end = step == Step::write_and_stop;
       return Scan::more;
     }
-    if (step == Step::write_and_stop || s.output.failed) return Scan::stop;
+    if (step == Step::write_and_stop) return stop_after_line(s, run, line.end);
+    if (s.output.failed) return Scan::stop;
   }
   // The last line, where the run ends inside it, goes on in the next run.
   const Unit* open_begin =
@@ -299,8 +315,7 @@ Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
   if (run.last && (run.end - run.begin) % sizeof(Unit) != 0) {
     s.half_unit = run.end - 1;
-    s.half_unit_alone =
-        limit == begin ? s.open.state == OpenState::none : limit[-1] == Unit{'\n'};
+    s.half_unit_alone = limit == begin ? s.open.state == OpenState::none : limit[-1] == Unit{'\n'};
   }
   // The matches that the block step noted serve the line in hand and the lines after it.
   reader::NotedMatches<Unit> noted =
@@ -372,6 +387,13 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
                   open};
   sift_runs(s);
   reader::close_reader(input);
+  // A file that is read on after the program (standard input that is a file, as in
+  // "(linesift KEY - 1; cat) < log") goes on right after the num-th match, wherever reading
+  // ahead stopped.
+  if (s.stopped_after_line && reader::can_read_again(input)) {
+    os::Error ignored;
+    os::seek(file, s.after_line, ignored);
+  }
   // What was selected before a read error is written all the same, before the message.
   const bool written = flush_output(output);
   error = s.error;

@@ -509,7 +509,8 @@ TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
   EXPECT_EQ(jump(in, {path + "#absent"}).status, 0);
   EXPECT_EQ(in.record(), "[1]");
   // An odd last byte is half a unit, which matches no keyword: "b=" is not on line 2.
-  const std::string odd = support::fixture("utf16-odd.log", std::string("\xFF\xFE" "a\0\n\0b\0=", 9));
+  const std::string odd =
+      support::fixture("utf16-odd.log", "\xFF\xFE" + std::string("a\0\n\0b\0=", 7));
   for (const char* keyword : {"=", "b="}) {
     fs::remove(in.dir + "/record.out");
     EXPECT_EQ(jump(in, {odd + "#" + keyword}).status, 0);

@@ -92,14 +92,18 @@ std::vector<Case> edge_cases() {
   for (const char* keyword : {"a\n\n", "a\n", "\n\n", "\nb", "a\n\nb"})
     cases.push_back({"keyword-with-line-feeds", feeds, keyword});
   const std::string wide_file = "\xFF\xFE" + model::utf16_bytes(wide_feeds);
-  for (const char* keyword : {"a\n\xEF\xBB\xBF", "a\n\xEF\xBB\xBF" "b", "a\n", "b\n\n"})
+  for (const char* keyword : {"a\n\xEF\xBB\xBF",
+                              "a\n\xEF\xBB\xBF"
+                              "b",
+                              "a\n", "b\n\n"})
     cases.push_back({"utf16-keyword-with-line-feeds", wide_file, keyword});
   // UTF-16 that ends in half a unit: the byte is written as stored, with the last line or as a
   // line of its own, and matches no keyword.
   const std::string half = "=";
   for (const char* keyword : {"=", "b", "", "\n"}) {
     cases.push_back({"utf16-half-unit", "\xFF\xFE" + model::utf16_bytes(u"a\nb") + half, keyword});
-    cases.push_back({"utf16-half-unit-alone", "\xFF\xFE" + model::utf16_bytes(u"a\n") + half, keyword});
+    cases.push_back(
+        {"utf16-half-unit-alone", "\xFF\xFE" + model::utf16_bytes(u"a\n") + half, keyword});
     cases.push_back({"utf16-half-unit-long-line",
                      "\xFF\xFE" + model::utf16_bytes(u"a\n" + std::u16string(5000, u'b')) + half,
                      keyword});
