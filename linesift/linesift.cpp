@@ -77,6 +77,10 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
     write_file_shrank(err, argv[2]);
     return exit_io_error;
   }
+  if (outcome == Outcome::file_changed) {
+    write_file_changed(err, argv[2]);
+    return exit_io_error;
+  }
   if (outcome == Outcome::write_failed) {
     write_cannot_write(err, output.error);
     return exit_io_error;

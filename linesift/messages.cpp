@@ -68,6 +68,12 @@ void write_file_shrank(Sink sink, const char* path) {
                                     {path}));
 }
 
+void write_file_changed(Sink sink, const char* path) {
+  write_message(sink, text::fill_in(_("linesift: cannot read %s: the file changed while it was "
+                                      "read\n"),
+                                    {path}));
+}
+
 void write_cannot_write(Sink sink, os::Error error) {
   write_message(sink, text::fill_in(_("linesift: cannot write to standard output: %s\n"),
                                     {os::describe(error)}));

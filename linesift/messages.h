@@ -62,6 +62,8 @@ void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, 
 void write_cannot_read(Sink sink, const char* path, os::Error error);
 // A line that began before the bytes in memory could not be read again whole.
 void write_file_shrank(Sink sink, const char* path);
+// A line that began before the bytes in memory was not the same when read again.
+void write_file_changed(Sink sink, const char* path);
 // "linesift: cannot write to standard output: REASON".
 void write_cannot_write(Sink sink, os::Error error);
 

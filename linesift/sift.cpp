@@ -107,6 +107,8 @@ Scan decide_open_line(Sifting<Unit>& s, bool holds, const Unit* begin, const Uni
         return stop_with(s, Outcome::read_failed, s.input.error);
       case WriteBack::file_shrank:
         return stop_with(s, Outcome::file_shrank, {});
+      case WriteBack::file_changed:
+        return stop_with(s, Outcome::file_changed, {});
     }
     put_units(s.output, begin, end);
   }

@@ -2,6 +2,7 @@
 // on block and piece edges, and random files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -402,6 +403,56 @@ TEST(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
       const std::int64_t want = strategies::model_find_line(grown, "APPENDED", cp932, strategy);
       ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
           << strategy.name << " " << block;
+    }
+  }
+}
+
+// A file rewritten in place (the same length, other bytes) while a line of several pieces is
+// read: where its start is read again it is not what was read before, and linesift ends as
+// for a file that became shorter, with the lines selected before it and status 4, never
+// writing bytes that were never that line. Where the line is held whole (a pipe, a block
+// larger than it), or the same bytes are read again, the answer is the file's as read.
+TEST(ReadStrategies, ALineRewrittenWhileItIsReadIsNeverWritten) {
+  const std::string changed = ": the file changed while it was read\n";
+  for (const bool wide : {false, true}) {
+    const std::u16string long_text = std::u16string(9000, u'a') + u" KEY\n";
+    const std::u16string lines = u"first KEY\n" + long_text + u"last KEY\n";
+    std::u16string other_lines = lines;
+    std::replace(other_lines.begin(), other_lines.end(), u'a', u'b');
+    auto bytes = [wide](const std::u16string& units) {
+      return wide ? "\xFF\xFE" + model::utf16_bytes(units)
+                  : std::string(units.begin(), units.end());
+    };
+    const std::string before = bytes(lines);
+    const std::string first = bytes(u"first KEY\n");
+    for (const Strategy& strategy : strategies::all()) {
+      for (const std::size_t block : strategies::block_sizes()) {
+        for (const std::string num : {"", "2", "0"}) {
+          const std::string where = std::string(strategy.name) + " " + std::to_string(block) +
+                                    " '" + num + "'" + (wide ? " UTF-16" : "");
+          const model::Answer want = strategies::model_linesift(before, "KEY", num, strategy);
+          const model::Answer same = strategies::run_linesift(strategies::Rewrite{before, before},
+                                                              "KEY", num, strategy, block);
+          ASSERT_TRUE(same.out == want.out) << where;
+          const model::Answer got = strategies::run_linesift(
+              strategies::Rewrite{before, bytes(other_lines)}, "KEY", num, strategy, block);
+          // Held (a pipe, or a block that holds the whole line), or no match and passed over.
+          const bool read_again = !strategy.pipe && num != "0" && block < long_text.size();
+          if (!read_again && got.status != 4) {
+            ASSERT_TRUE(got.out == want.out) << where;
+            ASSERT_EQ(got.status, want.status) << where;
+            continue;
+          }
+          // Before the message: the first line where it is selected, FF FE in any case.
+          std::string selected = num.empty() ? first : bytes(u"");
+          if (strategy.text_stream) selected = strategies::written_to_text_stream(before, selected);
+          ASSERT_TRUE(got.out.starts_with(selected + "linesift: cannot read "))
+              << where << ": " << got.out.substr(0, 60);
+          ASSERT_TRUE(got.out.ends_with(changed)) << where << ": " << got.out.substr(0, 40);
+          ASSERT_EQ(got.out.find('b'), std::string::npos) << where;
+          ASSERT_EQ(got.status, 4) << where;
+        }
+      }
     }
   }
 }
