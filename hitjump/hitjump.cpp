@@ -130,6 +130,8 @@ int run(int argc, char** argv) {
   const SettingsFile settings = open_settings(places);
   if (settings.found == Found::unreadable)
     return fail(cannot_read_message(places[settings.place], settings.error), exit_no_settings);
+  if (settings.found == Found::not_regular)
+    return fail(not_regular_message(places[settings.place]), exit_no_settings);
   if (settings.found == Found::none) {
     // A terminal user names an editor for every program: hitjump starts it there. A script
     // or a desktop launcher gets the message.
@@ -138,11 +140,12 @@ int run(int argc, char** argv) {
     return finish(no_settings_message(), exit_no_settings);
   }
   CommandTemplate pattern;
-  const FirstLine first = read_first_line(settings.file, pattern, error);
+  const FirstLine first = read_first_line(settings.file, pattern, os::command_limit(), error);
   os::close(settings.file);
   if (first == FirstLine::read_failed)
     return fail(cannot_read_message(places[settings.place], error), exit_no_settings);
   if (first == FirstLine::no_byte) return finish(no_command_message(), exit_no_settings);
+  if (first == FirstLine::too_long) return finish(command_too_long_message(), exit_cannot_start);
 
   // The template is filled in as native text with the path as the system has it (on POSIX
   // with "./" in front of a leading '-' or '+'). The limit is that of the template filled in

@@ -26,6 +26,11 @@ std::string cannot_read_message(os::NativeView path, os::Error error) {
                        {os::to_code_page(path), os::describe(error)});
 }
 
+std::string not_regular_message(os::NativeView place) {
+  return text::fill_in(_("hitjump: cannot read %s: not a regular file\n"),
+                       {os::to_code_page(place)});
+}
+
 std::string unknown_encoding_message(std::string_view value) {
   return text::fill_in(_("hitjump: %s names no encoding known here: %s\n"),
                        {os::encoding_variable, value});

@@ -21,6 +21,8 @@ std::string usage_message();
 std::string cannot_open_message(os::NativeView path, os::Error error);
 // "hitjump: cannot read PATH: REASON".
 std::string cannot_read_message(os::NativeView path, os::Error error);
+// "hitjump: cannot read PLACE: not a regular file", for a settings file.
+std::string not_regular_message(os::NativeView place);
 // "hitjump: LINESIFT_ENCODING names no encoding known here: VALUE".
 std::string unknown_encoding_message(std::string_view value);
 std::string no_settings_message();

@@ -107,6 +107,14 @@ File* open_file(const NativeChar* path, Error& error) {
   return file;
 }
 
+File* open_regular_file(const NativeChar* path, Error& error, bool& not_regular) {
+  File* file = open_file(path, error);
+  not_regular = file && !file_facts(file).regular;
+  if (!not_regular) return file;
+  close(file);
+  return nullptr;
+}
+
 bool no_file_there(Error) {
   return true;
 }

@@ -267,6 +267,48 @@ TEST(HitjumpSettings, AFileThatCannotBeReadEndsTheRun) {
   fs::permissions(support::temp_dir(), saved);
 }
 
+// Only a regular file is a settings file: a FIFO without a writer, a device or a directory in
+// its place ends the run at once, even where a later place holds one.
+TEST(HitjumpSettings, OnlyARegularFileIsASettingsFile) {
+  if (support::windows_build()) GTEST_SKIP() << "FIFOs and devices are POSIX";
+  const std::string log = support::fixture("not-regular.log", log_text);
+  const std::string xdg = support::temp_dir() + "/not-regular-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  support::fixture("not-regular-xdg/hitjump/hitjump.ini", "x %d\n");
+  const support::Options options{{"XDG_CONFIG_HOME=" + xdg}};
+  for (const char* kind : {"fifo", "device", "directory"}) {
+    const Install in = install(std::string("not-regular-") + kind, nullptr);
+    const std::string place = in.dir + "/hitjump.ini";
+    if (kind == std::string("fifo")) {
+      ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+    } else if (kind == std::string("device")) {
+      fs::create_symlink("/dev/zero", place);
+    } else {
+      fs::create_directory(place);
+    }
+    const auto r = support::finish(support::start(in.program, {log + "#gamma"}, options), 20000);
+    EXPECT_EQ(r.status, 4) << kind;
+    EXPECT_EQ(r.err, "hitjump: cannot read " + place + ": not a regular file\n") << kind;
+    EXPECT_EQ(r.out, "") << kind;
+  }
+}
+
+// A template longer than the system takes is "command too long" as soon as that is sure: a
+// settings file of one line of 1 GiB (sparse) is not read whole, and needs no memory for it.
+TEST(HitjumpSettings, ATemplateTooLongIsNotReadWhole) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
+  if (!support::runs_directly()) GTEST_SKIP() << "ulimit -v applies to the program itself";
+  const std::string log = support::fixture("huge-template.log", log_text);
+  const Install in = install_with("huge-template", "");
+  fs::resize_file(in.dir + "/hitjump.ini", std::uintmax_t{1} << 30);
+  const auto r = support::run(
+      "bash", {"-c", "ulimit -v 200000; exec \"$0\" \"$1\"", in.program, log + "#gamma"});
+  EXPECT_EQ(support::messages(r), text("command too long\n"));
+  EXPECT_EQ(r.status, 5);
+  fs::remove(in.dir + "/hitjump.ini");
+}
+
 // hitjump.ini as editors save it: in UTF-8 behind a byte-order mark (Windows editors write
 // one), or in UTF-16LE behind FF FE (Notepad's "Unicode"), here with CR LF line ends and a
 // program named in Japanese, 記録, which any code page may lack.
