@@ -67,6 +67,19 @@ std::string cannot_start_message() {
   return _("cannot start the command\n");
 }
 
+std::string cannot_start_reason_message(os::Error error) {
+  return text::fill_in(_("hitjump: cannot start the command: %s\n"), {os::describe(error)});
+}
+
+std::string not_found_message(std::string_view keyword, std::string_view path) {
+  return text::fill_in(_("hitjump: %s not found in %s; opening line 1\n"), {keyword, path});
+}
+
+std::string cannot_open_reason_message(os::NativeView path, os::Error error) {
+  return text::fill_in(_("hitjump: cannot open %s: %s\n"),
+                       {os::to_code_page(path), os::describe(error)});
+}
+
 std::string cannot_write_message(os::Error error) {
   return text::fill_in(_("hitjump: cannot write to standard output: %s\n"), {os::describe(error)});
 }

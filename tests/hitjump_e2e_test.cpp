@@ -560,6 +560,24 @@ TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
   }
 }
 
+// A keyword in no line: line 1, status 0, as callers expect, and a line on standard error that
+// says why (on both systems); none for a keyword that is found, or an empty one.
+TEST(HitjumpSearch, AKeywordInNoLineIsNamedOnStandardError) {
+  const std::string path = support::fixture("not-found.log", "alpha\nbeta\n");
+  const Install in = install_with("not-found", "");
+  support::fixture("not-found/hitjump.ini", in.recorder + " %d");
+  auto r = jump(in, {path + "#absent"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "hitjump: absent not found in " + path + "; opening line 1\n");
+  EXPECT_EQ(in.record(), "[1]");
+  for (const char* keyword : {"beta", ""}) {
+    fs::remove(in.dir + "/record.out");
+    r = jump(in, {path + "#" + keyword});
+    EXPECT_EQ(r.status, 0) << keyword;
+    EXPECT_EQ(r.err, "") << keyword;
+  }
+}
+
 TEST(HitjumpSearch, SplitsAtTheLastHash) {
   fs::create_directories(support::temp_dir() + "/a#b");
   const std::string path = support::fixture("a#b/x#y.txt", "one\ntwo key\n");
@@ -964,11 +982,13 @@ TEST(HitjumpLaunch, AMissingCommandIsReported) {
                                          "/nonexistent/editor %s" + line_end);
     const auto r = jump(missing, {path + "#key"});
     // The echo, then the message.
+    // Windows: the fixed line on standard output, and the system's reason on standard error.
     if (support::messages_on_stdout()) {
       EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+      EXPECT_TRUE(r.err.starts_with("hitjump: cannot start the command: ")) << r.err;
     } else {
       EXPECT_EQ(r.out, "/nonexistent/editor " + path + "\n");
-      EXPECT_EQ(r.err, "cannot start the command\n");
+      EXPECT_EQ(r.err, "hitjump: cannot start the command: No such file or directory\n");
     }
     EXPECT_EQ(r.status, 5);
   }
@@ -980,9 +1000,10 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
   auto r = jump(blank, {path + "#key"});
   if (support::messages_on_stdout()) {
     EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
+    EXPECT_TRUE(r.err.starts_with("hitjump: cannot start the command: ")) << r.err;
   } else {
     EXPECT_EQ(r.out, "  \n");
-    EXPECT_EQ(r.err, "cannot start the command\n");
+    EXPECT_EQ(r.err, "hitjump: cannot start the command: No such file or directory\n");
   }
   EXPECT_EQ(r.status, 5);
 }

@@ -93,6 +93,12 @@ TEST(LinesiftCommandLine, OpenFailureNamesThePath) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(r.status, 3);
+  // Windows: the fixed line names no reason; the system's, one line, goes to standard error.
+  if (support::windows_build()) {
+    EXPECT_TRUE(r.err.starts_with("linesift: cannot open " + support::temp_dir() + ": ") &&
+                r.err.find('\n') == r.err.size() - 1)
+        << r.err;
+  }
 }
 
 // Linux: the message in English wherever no catalogue has the locale's language, the system's
