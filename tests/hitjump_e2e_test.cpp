@@ -712,8 +712,10 @@ TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
        "edit-rec.out: [tty][-a][b][+3][{P}]", ""},
       {"visual-first", {"VISUAL={E}/visual-rec", "EDITOR={E}/edit-rec"}, "{P}#beta", 0,
        "visual-rec.out: [tty][+2][{P}]", ""},
+      // A keyword in no line: line 1, and the line that says so before the editor starts.
       {"blank-visual", {"VISUAL= \t", "EDITOR={E}/edit-rec"}, "{P}#nothing", 0,
-       "edit-rec.out: [tty][+1][{P}]", ""},
+       "edit-rec.out: [tty][+1][{P}]",
+       "hitjump: nothing not found in {P}; opening line 1\r\n"},
       {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH={E}:/usr/bin:/bin"}, "{P}#gamma", 0,
        "sensible-editor.out: [tty][+3][{P}]", ""},
       {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "{P}#gamma", 0, "vi.out: [tty][+3][{P}]", ""},
@@ -1142,10 +1144,16 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
   auto r = jump(in, {support::temp_dir() + "#key"});
   EXPECT_EQ(support::messages(r), cannot_open(support::temp_dir(), "Is a directory"));
   EXPECT_EQ(r.status, 3);
+  // Linux: no regular file, which ends the run; Windows opens no directory: none there.
   const Install dir_settings = install("dir-settings", nullptr);
   fs::create_directories(dir_settings.dir + "/hitjump.ini");
   r = jump(dir_settings, {path + "#key"});
-  EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
+  if (support::windows_build()) {
+    EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
+  } else {
+    EXPECT_EQ(r.err, "hitjump: cannot read " + dir_settings.dir +
+                         "/hitjump.ini: not a regular file\n");
+  }
   EXPECT_EQ(r.status, 4);
 
   // A keyword of 100,000 bytes is found nowhere: line 1. A Windows command line holds at
