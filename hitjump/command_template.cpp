@@ -50,11 +50,18 @@ FirstLine utf16_first_line(std::string_view bytes, CommandTemplate& command) {
 
 }  // namespace
 
-FirstLine read_first_line(os::File* file, CommandTemplate& command, os::Error& error) {
-  // Read on until the first line is whole, however long: the rest of the file does not count.
+FirstLine read_first_line(os::File* file, CommandTemplate& command, std::size_t max_units,
+                          os::Error& error) {
+  // Every native unit comes from at most 4 bytes (a UTF-8 character that the locale lacks
+  // becomes one byte; UTF-16 takes 2 a unit): a line longer than this, after a byte-order mark
+  // and with its CR LF, holds more than max_units.
+  const std::size_t most_bytes = max_units <= (SIZE_MAX - 8) / 4 ? 4 * max_units + 8 : SIZE_MAX;
+  // Read on until the first line is whole, whatever its length up to there: the rest of the
+  // file does not count.
   std::string data;
   constexpr std::size_t chunk = 64 * 1024;
   for (;;) {
+    if (data.size() > most_bytes) return FirstLine::too_long;
     const std::size_t had = data.size();
     data.resize(had + chunk);
     const std::ptrdiff_t got = os::read(file, std::span<char>(data.data() + had, chunk), error);

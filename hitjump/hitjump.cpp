@@ -55,7 +55,9 @@ int help(const SettingsPlaces& places) {
           "page, in any other locale but C, POSIX and UTF-8 ones the locale's). The keyword is\n"
           "converted to each.\n");
   os::Error error;
-  return os::write_stdout(text, error) ? exit_help : exit_io_error;
+  if (os::write_stdout(text, error)) return exit_help;
+  os::write_stderr(cannot_write_message(error));
+  return exit_io_error;
 }
 
 // The message goes where the system's messages go (standard output on Windows); fail()'s
@@ -123,12 +125,24 @@ int start_and_echo(os::NativeView pattern, os::NativeView line_end, const os::Na
       *command + (line_end.empty() ? os::to_native("\n") : os::NativeString(line_end));
   if (!os::write_stdout_native(echo, error))
     return fail(cannot_write_message(error), exit_io_error);
-  if (started == os::Started::failed)
-    return finish(cannot_start_message(), exit_cannot_start);
+  if (started == os::Started::failed) {
+    // The fixed line where Windows callers read it; the system's reason on standard error.
+    if (os::messages_on_standard_output) write_message(cannot_start_message());
+    return fail(cannot_start_reason_message(error), exit_cannot_start);
+  }
   return finish("", exit_started);
 }
 
 }  // namespace
+
+int version(std::string_view text) {
+  os::Error error;
+  if (os::write_stdout(text, error)) return exit_version;
+  os::init_code_page();
+  os::init_messages();
+  os::write_stderr(cannot_write_message(error));
+  return exit_io_error;
+}
 
 int run(int argc, char** argv) {
   std::set_new_handler(exit_out_of_memory);
@@ -154,18 +168,27 @@ int run(int argc, char** argv) {
 
   os::Error error;
   os::File* file = os::open_file(path.c_str(), error);
-  if (!file) return finish(cannot_open_message(path, error), exit_cannot_open);
+  if (!file) {
+    // Windows: the fixed line on standard output, the system's reason on standard error.
+    if (os::messages_on_standard_output) os::write_stderr(cannot_open_reason_message(path, error));
+    return finish(cannot_open_message(path, error), exit_cannot_open);
+  }
   const LineSearch search = find_line(file, readings, wide_keyword);
   os::close(file);
   // Without the whole file the line is not known: nothing is started.
   if (search.failed)
     return fail(cannot_read_message(path, search.error), exit_io_error);
   const std::int64_t line = search.line == 0 ? 1 : search.line;
+  // Line 1 all the same, as callers expect; the user learns why the editor opens there.
+  if (search.line == 0 && !keyword.empty())
+    os::write_stderr(not_found_message(keyword, os::to_code_page(path)));
 
   const SettingsPlaces places = settings_places(args[0]);
   const SettingsFile settings = open_settings(places);
   if (settings.found == Found::unreadable)
     return fail(cannot_read_message(places[settings.place], settings.error), exit_no_settings);
+  if (settings.found == Found::not_regular)
+    return fail(not_regular_message(places[settings.place]), exit_no_settings);
   if (settings.found == Found::none) {
     // A terminal user names an editor for every program: hitjump starts it there. A script
     // or a desktop launcher gets the message.
@@ -179,11 +202,12 @@ int run(int argc, char** argv) {
     return finish(no_settings_message(), exit_no_settings);
   }
   CommandTemplate pattern;
-  const FirstLine first = read_first_line(settings.file, pattern, error);
+  const FirstLine first = read_first_line(settings.file, pattern, os::command_limit(), error);
   os::close(settings.file);
   if (first == FirstLine::read_failed)
     return fail(cannot_read_message(places[settings.place], error), exit_no_settings);
   if (first == FirstLine::no_byte) return finish(no_command_message(), exit_no_settings);
+  if (first == FirstLine::too_long) return finish(command_too_long_message(), exit_cannot_start);
 
   // Names of environment variables in the template are put in first: the path and the line
   // are filled in as they stand.

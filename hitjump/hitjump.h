@@ -3,6 +3,8 @@
 // filled in; without a hitjump.ini, in a terminal, the user's terminal editor at that line.
 #pragma once
 
+#include <string_view>
+
 namespace hitjump {
 
 enum ExitStatus : int {
@@ -20,5 +22,8 @@ enum ExitStatus : int {
 };
 
 int run(int argc, char** argv);
+// --version: writes text, the version and the licence; a failure to write them is named on
+// standard error.
+int version(std::string_view text);
 
 }  // namespace hitjump

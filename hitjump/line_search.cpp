@@ -214,13 +214,6 @@ void note_first_hit(const void* context, const char* bytes, std::size_t size,
   notes.counted = line_feeds_between(units, last_lf + 1);
 }
 
-template <class Unit>
-bool fits_a_line(std::span<const Unit> key) {
-  for (std::size_t i = 0; i < key.size(); ++i)
-    if (key[i] == Unit{'\n'} && i + 1 < key.size()) return false;
-  return true;
-}
-
 // Reads the rest of the file, first in front, in runs and searches them for the keyword: byte
 // text in the one reading of the file, or UTF-16 units.
 template <class Unit>
@@ -229,7 +222,7 @@ LineSearch search_file(os::File* file, std::span<const char> first, ReadingKey<U
   char sample[sample_bytes];
   const std::span<const char> ahead = reader::sample_ahead(file, sample);
   key.plan = text::plan_key(key.units, ahead);
-  key.fits_a_line = fits_a_line(key.units);
+  key.fits_a_line = text::fits_a_line(key.units);
   // An empty keyword is in the first line.
   const bool empty = key.units.empty();
   KeySearch<Unit> search{&key, std::vector<Unit>(empty ? 0 : 2 * (key.units.size() - 1)), 0,

@@ -1,5 +1,5 @@
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "hitjump/hitjump.h"
 #include "os/os.h"
@@ -8,12 +8,9 @@
 namespace {
 
 int program_main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("hitjump %s\n%s\n", logtools::version, logtools::licence_line);
-    // As any other run whose output cannot be written.
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? hitjump::exit_version
-                                                            : hitjump::exit_io_error;
-  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return hitjump::version(std::string("hitjump ") + logtools::version + "\n" +
+                            logtools::licence_line + "\n");
   return hitjump::run(argc, argv);
 }
 

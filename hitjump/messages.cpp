@@ -26,6 +26,11 @@ std::string cannot_read_message(os::NativeView path, os::Error error) {
                        {os::to_code_page(path), os::describe(error)});
 }
 
+std::string not_regular_message(os::NativeView place) {
+  return text::fill_in(_("hitjump: cannot read %s: not a regular file\n"),
+                       {os::to_code_page(place)});
+}
+
 std::string unknown_encoding_message(std::string_view value) {
   return text::fill_in(_("hitjump: %s names no encoding known here: %s\n"),
                        {os::encoding_variable, value});
@@ -60,6 +65,19 @@ std::string command_too_long_message() {
 
 std::string cannot_start_message() {
   return _("cannot start the command\n");
+}
+
+std::string cannot_start_reason_message(os::Error error) {
+  return text::fill_in(_("hitjump: cannot start the command: %s\n"), {os::describe(error)});
+}
+
+std::string not_found_message(std::string_view keyword, std::string_view path) {
+  return text::fill_in(_("hitjump: %s not found in %s; opening line 1\n"), {keyword, path});
+}
+
+std::string cannot_open_reason_message(os::NativeView path, os::Error error) {
+  return text::fill_in(_("hitjump: cannot open %s: %s\n"),
+                       {os::to_code_page(path), os::describe(error)});
 }
 
 std::string cannot_write_message(os::Error error) {

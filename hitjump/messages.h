@@ -21,12 +21,20 @@ std::string usage_message();
 std::string cannot_open_message(os::NativeView path, os::Error error);
 // "hitjump: cannot read PATH: REASON".
 std::string cannot_read_message(os::NativeView path, os::Error error);
+// "hitjump: cannot read PLACE: not a regular file", for a settings file.
+std::string not_regular_message(os::NativeView place);
 // "hitjump: LINESIFT_ENCODING names no encoding known here: VALUE".
 std::string unknown_encoding_message(std::string_view value);
 std::string no_settings_message();
 std::string no_command_message();
 std::string command_too_long_message();
 std::string cannot_start_message();
+// "hitjump: cannot start the command: REASON".
+std::string cannot_start_reason_message(os::Error error);
+// "hitjump: KEYWORD not found in PATH; opening line 1".
+std::string not_found_message(std::string_view keyword, std::string_view path);
+// "hitjump: cannot open PATH: REASON", the reason beside Windows' fixed line.
+std::string cannot_open_reason_message(os::NativeView path, os::Error error);
 // "hitjump: cannot write to standard output: REASON".
 std::string cannot_write_message(os::Error error);
 // The terminal editor that could not start, was ended by a signal, or exited with a status

@@ -30,8 +30,10 @@ SettingsFile open_settings(const SettingsPlaces& places) {
   for (std::size_t place = 0; place < places.size(); ++place) {
     if (places[place].empty()) continue;
     os::Error error;
-    if (os::File* file = os::open_file(places[place].c_str(), error))
+    bool not_regular = false;
+    if (os::File* file = os::open_regular_file(places[place].c_str(), error, not_regular))
       return {Found::file, file, place, {}};
+    if (not_regular) return {Found::not_regular, nullptr, place, {}};
     if (!os::no_file_there(error)) return {Found::unreadable, nullptr, place, error};
   }
   return {Found::none, nullptr, places.size(), {}};

@@ -18,9 +18,10 @@ using SettingsPlaces = std::array<os::NativeString, 3>;
 SettingsPlaces settings_places(os::NativeView argv0);
 
 enum class Found {
-  file,        // the settings file is open
-  none,        // there is none in any place
-  unreadable,  // there is one that cannot be read
+  file,         // the settings file is open
+  none,         // there is none in any place
+  unreadable,   // there is one that cannot be read
+  not_regular,  // something other than a regular file stands in its place
 };
 
 struct SettingsFile {
@@ -31,8 +32,8 @@ struct SettingsFile {
 };
 
 // The first place that holds a settings file, opened. A place where the system finds no
-// file (os::no_file_there) is passed over; one that holds a file which cannot be opened ends
-// the search.
+// file (os::no_file_there) is passed over; one that holds a file which cannot be opened, or
+// anything but a regular file, ends the search.
 SettingsFile open_settings(const SettingsPlaces& places);
 // "hitjump: no hitjump.ini in A, B or C", the places in the code page, in the user's language.
 std::string places_line(const SettingsPlaces& places);

@@ -29,8 +29,13 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
   // output on Windows); failures while reading and writing go to standard error, since
   // standard output may be the broken stream or hold UTF-16.
   const Sink messages = message_sink(out, err);
+  // A keyword that begins with '-' in a wrong call is most likely an option, as grep takes
+  // them: the line after the usage says there are none (on standard error, where Windows
+  // callers read no fixed text).
+  const bool option_like = argc >= 2 && argv[1][0] == '-';
   if (argc != 3 && argc != 4) {
     write_usage(messages);
+    if (option_like) write_no_options(err);
     return exit_usage;
   }
   Selection selection = select_all();
@@ -38,6 +43,7 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
     const std::optional<Num> num = parse_num(argv[3]);
     if (!num) {
       write_bad_num(messages, argv[3]);
+      if (option_like) write_no_options(err);
       return exit_usage;
     }
     selection = make_selection(*num);
@@ -56,6 +62,8 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
   os::File* file = open_input(argv[2], args[2], error);
   if (!file) {
     write_cannot_open(messages, argv[2], args[2], error);
+    // Windows' fixed line names no reason: the system's goes to standard error.
+    if (os::messages_on_standard_output) write_cannot_open_reason(err, argv[2], error);
     return exit_cannot_open;
   }
   char small[small_output_bytes];
@@ -76,6 +84,10 @@ int run(int argc, char** argv, const reader::Options& options, const TextSetting
   }
   if (outcome == Outcome::file_shrank) {
     write_file_shrank(err, argv[2]);
+    return exit_io_error;
+  }
+  if (outcome == Outcome::file_changed) {
+    write_file_changed(err, argv[2]);
     return exit_io_error;
   }
   if (outcome == Outcome::write_failed) {

@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,24 +8,26 @@
 
 namespace {
 
-// --help and --version end as any other run whose output cannot be written.
-int status_of_stdout() {
-  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? linesift::exit_ok
-                                                          : linesift::exit_io_error;
+// --help and --version end as any other run whose output cannot be written: one line naming
+// the error, status 4.
+int write_text(const std::string& text) {
+  os::Error error;
+  if (os::write_stdout(text, error)) return linesift::exit_ok;
+  os::init_code_page();
+  os::init_messages();
+  linesift::write_cannot_write(linesift::standard_error(), error);
+  return linesift::exit_io_error;
 }
 
 int program_main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("linesift %s\n%s\n", logtools::version, logtools::licence_line);
-    return status_of_stdout();
-  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    return write_text(std::string("linesift ") + logtools::version + "\n" + logtools::licence_line +
+                      "\n");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     // In the user's language and character set, as the messages of a run are.
     os::init_code_page();
     os::init_messages();
-    const std::string help = linesift::help_text();
-    std::fwrite(help.data(), 1, help.size(), stdout);
-    return status_of_stdout();
+    return write_text(linesift::help_text());
   }
   return linesift::run(argc, argv);
 }

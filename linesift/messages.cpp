@@ -61,6 +61,15 @@ void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, 
   write_message(sink, path + std::string(not_found_cp932));
 }
 
+void write_cannot_open_reason(Sink sink, const char* path, os::Error error) {
+  write_message(sink,
+                text::fill_in(_("linesift: cannot open %s: %s\n"), {path, os::describe(error)}));
+}
+
+void write_no_options(Sink sink) {
+  write_message(sink, _("linesift takes no options: KEYWORD PATH [N]\n"));
+}
+
 void write_cannot_read(Sink sink, const char* path, os::Error error) {
   write_message(sink,
                 text::fill_in(_("linesift: cannot read %s: %s\n"), {path, os::describe(error)}));
@@ -69,6 +78,12 @@ void write_cannot_read(Sink sink, const char* path, os::Error error) {
 void write_file_shrank(Sink sink, const char* path) {
   write_message(sink, text::fill_in(_("linesift: cannot read %s: the file became shorter while "
                                       "it was read\n"),
+                                    {path}));
+}
+
+void write_file_changed(Sink sink, const char* path) {
+  write_message(sink, text::fill_in(_("linesift: cannot read %s: the file changed while it was "
+                                      "read\n"),
                                     {path}));
 }
 

@@ -60,10 +60,16 @@ void write_unknown_encoding(Sink sink, std::string_view value);
 // A file that cannot be opened, for error. Linux: "linesift: PATH: REASON", the system's
 // reason. Windows: "PATH が見つかりません".
 void write_cannot_open(Sink sink, const char* path, os::NativeView native_path, os::Error error);
+// "linesift: cannot open PATH: REASON", beside Windows' fixed line.
+void write_cannot_open_reason(Sink sink, const char* path, os::Error error);
+// "linesift takes no options: KEYWORD PATH [N]".
+void write_no_options(Sink sink);
 // "linesift: cannot read PATH: REASON".
 void write_cannot_read(Sink sink, const char* path, os::Error error);
 // A line that began before the bytes in memory could not be read again whole.
 void write_file_shrank(Sink sink, const char* path);
+// A line that began before the bytes in memory was not the same when read again.
+void write_file_changed(Sink sink, const char* path);
 // "linesift: cannot write to standard output: REASON".
 void write_cannot_write(Sink sink, os::Error error);
 

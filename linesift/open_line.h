@@ -15,6 +15,7 @@
 #include "linesift/keyword.h"
 #include "linesift/output.h"
 #include "reader/piece_reader.h"
+#include "text/checksum.h"
 #include "text/search.h"
 
 namespace linesift {
@@ -46,10 +47,12 @@ struct OpenLine {
   OpenState state = OpenState::none;
   bool stop_at_end = false;  // writing the num-th match: reading stops at the line's end
   // While undecided, its text before the run in hand: where it stands in the file, how many
-  // units of it there are, and (where the file cannot be read again) its bytes.
+  // units of it there are, and its bytes where the file cannot be read again, else their
+  // checksum, which the bytes read again must have.
   std::uint64_t text_offset = 0;
   std::uint64_t text_units = 0;
   HeldBytes held;
+  text::Checksum checksum;
   // Its last units, fewer than the keyword's: a match that begins among them may end in the
   // run in hand. window_carry and end_carry: byte text with a character rule, what the first
   // unit of the window, and the first unit of the run in hand, owe to a character begun before
@@ -65,8 +68,9 @@ template <class Unit>
 bool extend_open_line(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit* begin,
                       const Unit* end, bool held) {
   const std::size_t units = static_cast<std::size_t>(end - begin);
-  if (held && !hold(open.held, reinterpret_cast<const char*>(begin), units * sizeof(Unit)))
-    return false;
+  const char* bytes = reinterpret_cast<const char*>(begin);
+  if (held && !hold(open.held, bytes, units * sizeof(Unit))) return false;
+  if (!held) text::add_to_checksum(open.checksum, bytes, units * sizeof(Unit));
   open.text_units += units;
   const std::size_t keep = key.units.empty() ? 0 : key.units.size() - 1;
   if (units >= keep) {
@@ -93,6 +97,7 @@ bool open_line_at(OpenLine<Unit>& open, const Keyword<Unit>& key, std::uint64_t 
   open.text_offset = offset;
   open.text_units = 0;
   open.held.size = 0;
+  open.checksum = {};
   open.window.clear();
   open.window_carry = open.end_carry = 0;
   return extend_open_line(open, key, text_begin, end, held);
@@ -130,10 +135,12 @@ bool open_line_holds(OpenLine<Unit>& open, const Keyword<Unit>& key, const Unit*
   return found;
 }
 
-enum class WriteBack { written, read_failed, file_shrank };
+enum class WriteBack { written, read_failed, file_shrank, file_changed };
 
 // Writes the text of the line in hand that came before the run in hand: the bytes held, or the
-// file's bytes read again.
+// file's bytes read again. Those must be the bytes read before: where the file was rewritten
+// meanwhile, what they put in the buffer is taken back, so that no line that never was in the
+// file goes out whole (bytes that a full buffer wrote out before cannot be).
 template <class Unit>
 WriteBack put_open_text(const OpenLine<Unit>& open, reader::PieceReader& input, Output& output) {
   settle_output(output);  // what was put before goes out first
@@ -145,6 +152,9 @@ WriteBack put_open_text(const OpenLine<Unit>& open, reader::PieceReader& input, 
   // between its bytes on a text stream either.
   std::uint64_t offset = open.text_offset;
   std::uint64_t left = open.text_units * sizeof(Unit);
+  const std::size_t used_before = output.used;
+  std::uint64_t placed = 0;
+  text::Checksum again;
   while (left > 0) {
     const std::span<char> room = output_room(output);
     if (room.empty()) break;  // writing failed: the caller sees it in output
@@ -152,9 +162,15 @@ WriteBack put_open_text(const OpenLine<Unit>& open, reader::PieceReader& input, 
     const std::ptrdiff_t got = reader::read_again(input, offset, room.first(size));
     if (got < 0) return WriteBack::read_failed;
     if (static_cast<std::size_t>(got) < size) return WriteBack::file_shrank;
+    text::add_to_checksum(again, room.data(), size);
     output_placed(output, size);
+    placed += size;
     offset += size;
     left -= size;
+  }
+  if (left == 0 && text::checksum_value(again) != text::checksum_value(open.checksum)) {
+    if (output.used == used_before + placed) output.used = used_before;
+    return WriteBack::file_changed;
   }
   return WriteBack::written;
 }

@@ -48,10 +48,10 @@ bool holds_keyword(const Sifting<Unit>& s, const Unit* begin, const Unit* end) {
   return false;
 }
 
-// A line read line by line that ran on past a run, held whole, is decided at its end: read in
-// its own reading, after the lines before it.
+// A line read line by line that ran on past a run, held whole, is decided at its end (after,
+// in the run in hand): read in its own reading, after the lines before it.
 template <class Unit>
-Scan decide_held_line(Sifting<Unit>& s) {
+Scan decide_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* after) {
   const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
   const Unit* end = begin + s.open.held.size / sizeof(Unit);
   take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
@@ -61,7 +61,8 @@ Scan decide_held_line(Sifting<Unit>& s) {
   if (step != Step::skip) copy_bytes(s.output, reinterpret_cast<const char*>(begin), s.open.held.size);
   s.open.state = OpenState::none;
   s.open.held.size = 0;
-  return step == Step::write_and_stop || s.output.failed ? Scan::stop : Scan::more;
+  if (step == Step::write_and_stop) return stop_after_line(s, run, after);
+  return s.output.failed ? Scan::stop : Scan::more;
 }
 
 // The line in hand, read line by line, goes on in the run: held up to its line feed or all of
@@ -74,7 +75,7 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
   if (!hold(s.open.held, reinterpret_cast<const char*>(begin),
             static_cast<std::size_t>(after - begin) * sizeof(Unit)))
     return stop_with(s, Outcome::read_failed, os::out_of_memory());
-  return lf || run.last ? decide_held_line(s) : Scan::more;
+  return lf || run.last ? decide_held_line(s, run, after) : Scan::more;
 }
 
 // The lines of a run of byte text read line by line: stretches of lines read alike each

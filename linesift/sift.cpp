@@ -45,6 +45,13 @@ void put_lines(Output& output, const Unit* from, const Unit* to) {
   put_units(output, from, to);
 }
 
+// The half unit that ends UTF-16 data goes out as stored, after the last line's units where
+// that line is written. It matches no keyword.
+template <class Unit>
+void put_half_unit(Sifting<Unit>& s) {
+  if (s.half_unit) put_bytes(s.output, s.half_unit, 1);
+}
+
 // The decision on the line in hand, once it holds the keyword or has ended: what came before
 // the run goes out first where it is written.
 template <class Unit>
@@ -58,6 +65,8 @@ Scan decide_open_line(Sifting<Unit>& s, bool holds, const Unit* begin, const Uni
         return stop_with(s, Outcome::read_failed, s.input.error);
       case WriteBack::file_shrank:
         return stop_with(s, Outcome::file_shrank, {});
+      case WriteBack::file_changed:
+        return stop_with(s, Outcome::file_changed, {});
     }
     put_units(s.output, begin, end);
   }
@@ -94,10 +103,12 @@ Scan go_on_with_open_line(Sifting<Unit>& s, const reader::PieceRun& run,
       return stop_with(s, Outcome::read_failed, os::out_of_memory());
     }
   }
+  if (!lf && open.state == OpenState::writing) put_half_unit(s);
   if (!ends) return Scan::more;
   const bool stop = open.state == OpenState::writing && open.stop_at_end;
   open.state = OpenState::none;
-  return stop || s.output.failed ? Scan::stop : Scan::more;
+  if (stop) return stop_after_line(s, run, end);
+  return s.output.failed ? Scan::stop : Scan::more;
 }
 
 // A position of the run, in units.
@@ -139,18 +150,23 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
       unwritten = line.end;
     } else if (step != Step::skip) {
       put_units(s.output, line.text_begin, line.end);
+      if (line.end == limit && !s.half_unit_alone) put_half_unit(s);
     }
     if (line.end == limit && !run.last && limit[-1] != Unit{'\n'}) {
       s.open.state = step == Step::skip ? OpenState::skipping : OpenState::writing;
       s.open.stop_at_end = step == Step::write_and_stop;
       return Scan::more;
     }
-    if (step == Step::write_and_stop || s.output.failed) return Scan::stop;
+    if (step == Step::write_and_stop) return stop_after_line(s, run, line.end);
+    if (s.output.failed) return Scan::stop;
   }
   // The last line, where the run ends inside it, goes on in the next run.
   const Unit* open_begin =
       std::min(limit, std::max(from, units_of<Unit>(run_begin, run, run.open_line)));
-  if (inverted_selection) put_lines(s.output, unwritten, open_begin);
+  if (inverted_selection) {
+    put_lines(s.output, unwritten, open_begin);
+    if (unwritten < open_begin && !s.half_unit_alone) put_half_unit(s);
+  }
   if (open_begin < limit) {
     const Unit* text_begin = text_begin_of(open_begin, limit);
     const std::uint64_t offset =
@@ -165,6 +181,10 @@ template <class Unit>
 Scan scan_run(Sifting<Unit>& s, const reader::PieceRun& run) {
   const Unit* begin = reinterpret_cast<const Unit*>(run.begin);
   const Unit* limit = begin + (run.end - run.begin) / sizeof(Unit);
+  if (run.last && (run.end - run.begin) % sizeof(Unit) != 0) {
+    s.half_unit = run.end - 1;
+    s.half_unit_alone = limit == begin ? s.open.state == OpenState::none : limit[-1] == Unit{'\n'};
+  }
   // The matches that the block step noted serve the line in hand and the lines after it.
   reader::NotedMatches<Unit> noted =
       reader::noted_matches_of<Unit>(run, s.per_line ? s.choice.longest_units : s.key->units.size());
@@ -195,6 +215,9 @@ void sift_runs(Sifting<Unit>& s) {
       return;
     }
     const Scan scan = scan_run(s, run);
+    // Half a unit after a line feed is a line of its own, without the keyword.
+    if (scan == Scan::more && s.half_unit_alone && select_line(s.selection, false) != Step::skip)
+      put_half_unit(s);
     settle_output(s.output);  // the run's bytes are gone with the next one
     if (scan == Scan::stop || run.last) return;
   }
@@ -209,6 +232,9 @@ void plan_keywords(KeyChoice<Unit>& choice, os::File* file) {
   for (std::size_t i = 0; i < choice.count; ++i) {
     Keyword<Unit>& key = choice.keys[i];
     key.plan = text::plan_key(key.units, ahead);
+    // A line holds a keyword only whole, its line feed included: one with a line feed before
+    // its end is in no line.
+    key.written = key.written && text::fits_a_line(key.units);
     choice.longest_units = std::max(choice.longest_units, key.units.size());
   }
 }
@@ -233,6 +259,13 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
   s.reading_at_matches = per_line && reading_at_matches(*readings, choice.same_keys, output);
   sift_runs(s);
   reader::close_reader(input);
+  // A file that is read on after the program (standard input that is a file, as in
+  // "(linesift KEY - 1; cat) < log") goes on right after the num-th match, wherever reading
+  // ahead stopped.
+  if (s.stopped_after_line && reader::can_read_again(input)) {
+    os::Error ignored;
+    os::seek(file, s.after_line, ignored);
+  }
   // What was selected before a read error is written all the same, before the message.
   const bool written = flush_output(output);
   error = s.error;

@@ -10,7 +10,7 @@
 
 namespace linesift {
 
-enum class Outcome { finished, read_failed, file_shrank, write_failed };
+enum class Outcome { finished, read_failed, file_shrank, file_changed, write_failed };
 
 // Byte text is searched for the keyword of its reading (readings: where the file's bytes
 // decide it, they do so here), matching only where it begins a character where the reading's

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "linesift/keyword.h"
 #include "linesift/open_line.h"
@@ -34,7 +35,25 @@ struct Sifting {
   reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
   Outcome outcome = Outcome::finished;
   os::Error error{};
+  // UTF-16 data that ends in half a unit: that byte, right after the last run's units, and
+  // whether it is a line of its own (after a line feed) rather than the last line's end.
+  const char* half_unit = nullptr;
+  bool half_unit_alone = false;
+  // Where the num-th match ended, the line that stopped the reading: reading the file again
+  // goes on from there.
+  bool stopped_after_line = false;
+  std::uint64_t after_line = 0;
 };
+
+// The num-th match ends at end, a position of the run in hand: the reading stops after it.
+template <class Unit>
+Scan stop_after_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* end) {
+  const char* after = reinterpret_cast<const char*>(end);
+  if (after == s.half_unit && !s.half_unit_alone) ++after;  // the line's half unit
+  s.stopped_after_line = true;
+  s.after_line = run.offset + static_cast<std::uint64_t>(after - run.begin);
+  return Scan::stop;
+}
 
 template <class Unit>
 Scan stop_with(Sifting<Unit>& s, Outcome outcome, os::Error error) {

@@ -59,6 +59,10 @@ struct FileFacts {
 // whose full form is MAX_PATH units or more is opened through that form behind \\?\, which
 // has no such limit.
 File* open_file(const NativeChar* path, Error& error);
+// The same for a settings file, which only a regular file can be: anything else there (a FIFO,
+// a device, a directory) is opened without waiting for a writer and closed again, nullptr with
+// not_regular set. Windows opens no directory: it fails as open_file does.
+File* open_regular_file(const NativeChar* path, Error& error, bool& not_regular);
 // Whether open_file failed because there is no file to read at the path (none there, a
 // folder of the path missing, or a folder in its place) rather than one that cannot be read.
 // Windows takes every failure so: a folder there fails as a file without access does.

@@ -92,6 +92,29 @@ File* open_file(const NativeChar* path, Error& error) {
   return file_of(fd, error);
 }
 
+File* open_regular_file(const NativeChar* path, Error& error, bool& not_regular) {
+  not_regular = false;
+  // Not blocking: a FIFO with no writer would hold the open for ever.
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0 && fd <= last_standard_fd) {
+    const int above = ::fcntl(fd, F_DUPFD_CLOEXEC, last_standard_fd + 1);
+    ::close(fd);
+    fd = above;
+  }
+  if (fd < 0) {
+    error = {static_cast<unsigned long>(errno)};
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    not_regular = true;
+    ::close(fd);
+    return nullptr;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return file_of(fd, error);
+}
+
 bool no_file_there(Error error) {
   return error.code == ENOENT || error.code == ENOTDIR || error.code == EISDIR ||
          error.code == ENAMETOOLONG;

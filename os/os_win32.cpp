@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "os/os.h"
 #include "text/command_line.h"
@@ -26,13 +28,22 @@ struct File {
   FileFacts facts;
 };
 
+// The system's own words, in the code page of the console where one is attached (where
+// standard error shows them), else the ANSI code page.
 std::string describe(Error error) {
-  char text[512] = "";
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 static_cast<DWORD>(error.code), 0, text, sizeof text, nullptr);
-  std::size_t n = std::strlen(text);
-  while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) --n;
-  return std::string(text, n);
+  wchar_t text[512] = L"";
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                 static_cast<DWORD>(error.code), 0, text, 512, nullptr);
+  int n = static_cast<int>(std::wcslen(text));
+  while (n > 0 && (text[n - 1] == L'\n' || text[n - 1] == L'\r' || text[n - 1] == L' ')) --n;
+  if (n == 0) return "error " + std::to_string(error.code);
+  const UINT console = GetConsoleOutputCP();
+  const UINT code_page = console != 0 ? console : CP_ACP;
+  const int bytes = WideCharToMultiByte(code_page, 0, text, n, nullptr, 0, nullptr, nullptr);
+  std::string converted(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes > 0)
+    WideCharToMultiByte(code_page, 0, text, n, converted.data(), bytes, nullptr, nullptr);
+  return converted;
 }
 
 Error out_of_memory() {
@@ -104,6 +115,14 @@ File* open_file(const NativeChar* path, Error& error) {
     CloseHandle(handle);
   }
   return file;
+}
+
+File* open_regular_file(const NativeChar* path, Error& error, bool& not_regular) {
+  File* file = open_file(path, error);
+  not_regular = file && !file_facts(file).regular;
+  if (!not_regular) return file;
+  close(file);
+  return nullptr;
 }
 
 bool no_file_there(Error) {

@@ -256,7 +256,6 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
   // The data ends at a read of nothing; a block that the rules left empty is not the end.
   bool at_end = block.bytes_read == 0 && !block.translated;
   if (reader.options.text_stream) apply_text_rules(reader, block, size, at_end);
-  if (at_end && size % reader.shape.unit_bytes != 0) block.start[size++] = 0;  // high byte 0
 
   const char* end = block.start + size;
   const CompletePieces<char> complete =

@@ -60,11 +60,11 @@ enum class ReadStatus { pieces, end, failed };
 
 // A run of complete pieces, in place: [begin, end) in bytes, begin at a piece start and (for
 // UTF-16) at an even address. It ends at a line end or, inside a long line, at a piece's end;
-// the next run goes on from there. At the last run, end is the end of the data, an odd last
-// byte of UTF-16 completed by a zero byte. offset is where begin stands in the file, where the
-// file can be read again (can_read_again). open_line is where the line that the run ends
-// inside of begins (begin itself where the run holds no line feed), or end where the run
-// ends at a line end.
+// the next run goes on from there. At the last run, end is the end of the data: after an odd
+// last byte of UTF-16, half a unit, which is no part of the run's units. offset is where begin
+// stands in the file, where the file can be read again (can_read_again). open_line is where
+// the line that the run ends inside of begins (begin itself where the run holds no line feed),
+// or end where the run ends at a line end.
 // What the block step noted on the bytes just read, which follow the carried tail: of the
 // positions in [searched_begin, searched_end), only searched_begin + noted[i] need a look, and
 // [counted_begin, counted_end) holds `counted` of what the step counts. Both ranges are empty

@@ -267,6 +267,48 @@ TEST(HitjumpSettings, AFileThatCannotBeReadEndsTheRun) {
   fs::permissions(support::temp_dir(), saved);
 }
 
+// Only a regular file is a settings file: a FIFO without a writer, a device or a directory in
+// its place ends the run at once, even where a later place holds one.
+TEST(HitjumpSettings, OnlyARegularFileIsASettingsFile) {
+  if (support::windows_build()) GTEST_SKIP() << "FIFOs and devices are POSIX";
+  const std::string log = support::fixture("not-regular.log", log_text);
+  const std::string xdg = support::temp_dir() + "/not-regular-xdg";
+  fs::create_directories(xdg + "/hitjump");
+  support::fixture("not-regular-xdg/hitjump/hitjump.ini", "x %d\n");
+  const support::Options options{{"XDG_CONFIG_HOME=" + xdg}};
+  for (const char* kind : {"fifo", "device", "directory"}) {
+    const Install in = install(std::string("not-regular-") + kind, nullptr);
+    const std::string place = in.dir + "/hitjump.ini";
+    if (kind == std::string("fifo")) {
+      ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+    } else if (kind == std::string("device")) {
+      fs::create_symlink("/dev/zero", place);
+    } else {
+      fs::create_directory(place);
+    }
+    const auto r = support::finish(support::start(in.program, {log + "#gamma"}, options), 20000);
+    EXPECT_EQ(r.status, 4) << kind;
+    EXPECT_EQ(r.err, "hitjump: cannot read " + place + ": not a regular file\n") << kind;
+    EXPECT_EQ(r.out, "") << kind;
+  }
+}
+
+// A template longer than the system takes is "command too long" as soon as that is sure: a
+// settings file of one line of 1 GiB (sparse) is not read whole, and needs no memory for it.
+TEST(HitjumpSettings, ATemplateTooLongIsNotReadWhole) {
+  if (support::sanitized_build())
+    GTEST_SKIP() << "sanitizers read files and map memory of their own";
+  if (!support::runs_directly()) GTEST_SKIP() << "ulimit -v applies to the program itself";
+  const std::string log = support::fixture("huge-template.log", log_text);
+  const Install in = install_with("huge-template", "");
+  fs::resize_file(in.dir + "/hitjump.ini", std::uintmax_t{1} << 30);
+  const auto r = support::run(
+      "bash", {"-c", "ulimit -v 200000; exec \"$0\" \"$1\"", in.program, log + "#gamma"});
+  EXPECT_EQ(support::messages(r), text("command too long\n"));
+  EXPECT_EQ(r.status, 5);
+  fs::remove(in.dir + "/hitjump.ini");
+}
+
 // hitjump.ini as editors save it: in UTF-8 behind a byte-order mark (Windows editors write
 // one), or in UTF-16LE behind FF FE (Notepad's "Unicode"), here with CR LF line ends and a
 // program named in Japanese, 記録, which any code page may lack.
@@ -533,6 +575,32 @@ TEST(HitjumpSearch, Utf16LittleEndianFilesAreSearchedForTheWideKeyword) {
   fs::remove(in.dir + "/record.out");
   EXPECT_EQ(jump(in, {path + "#absent"}).status, 0);
   EXPECT_EQ(in.record(), "[1]");
+  // An odd last byte is half a unit, which matches no keyword: "b=" is not on line 2.
+  const std::string odd =
+      support::fixture("utf16-odd.log", "\xFF\xFE" + std::string("a\0\n\0b\0=", 7));
+  for (const char* keyword : {"=", "b="}) {
+    fs::remove(in.dir + "/record.out");
+    EXPECT_EQ(jump(in, {odd + "#" + keyword}).status, 0);
+    EXPECT_EQ(in.record(), "[1]") << keyword;
+  }
+}
+
+// A keyword in no line: line 1, status 0, as callers expect, and a line on standard error that
+// says why (on both systems); none for a keyword that is found, or an empty one.
+TEST(HitjumpSearch, AKeywordInNoLineIsNamedOnStandardError) {
+  const std::string path = support::fixture("not-found.log", "alpha\nbeta\n");
+  const Install in = install_with("not-found", "");
+  support::fixture("not-found/hitjump.ini", in.recorder + " %d");
+  auto r = jump(in, {path + "#absent"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "hitjump: absent not found in " + path + "; opening line 1\n");
+  EXPECT_EQ(in.record(), "[1]");
+  for (const char* keyword : {"beta", ""}) {
+    fs::remove(in.dir + "/record.out");
+    r = jump(in, {path + "#" + keyword});
+    EXPECT_EQ(r.status, 0) << keyword;
+    EXPECT_EQ(r.err, "") << keyword;
+  }
 }
 
 TEST(HitjumpSearch, SplitsAtTheLastHash) {
@@ -669,8 +737,10 @@ TEST(HitjumpEditor, WithoutSettingsATerminalUserGetsTheirEditor) {
        "edit-rec.out: [tty][-a][b][+3][{P}]", ""},
       {"visual-first", {"VISUAL={E}/visual-rec", "EDITOR={E}/edit-rec"}, "{P}#beta", 0,
        "visual-rec.out: [tty][+2][{P}]", ""},
+      // A keyword in no line: line 1, and the line that says so before the editor starts.
       {"blank-visual", {"VISUAL= \t", "EDITOR={E}/edit-rec"}, "{P}#nothing", 0,
-       "edit-rec.out: [tty][+1][{P}]", ""},
+       "edit-rec.out: [tty][+1][{P}]",
+       "hitjump: nothing not found in {P}; opening line 1\r\n"},
       {"sensible-editor", {"VISUAL=", "EDITOR=", "PATH={E}:/usr/bin:/bin"}, "{P}#gamma", 0,
        "sensible-editor.out: [tty][+3][{P}]", ""},
       {"vi", {"VISUAL=", "EDITOR=", "PATH=" + only_vi}, "{P}#gamma", 0, "vi.out: [tty][+3][{P}]", ""},
@@ -939,11 +1009,13 @@ TEST(HitjumpLaunch, AMissingCommandIsReported) {
                                          "/nonexistent/editor %s" + line_end);
     const auto r = jump(missing, {path + "#key"});
     // The echo, then the message.
+    // Windows: the fixed line on standard output, and the system's reason on standard error.
     if (support::messages_on_stdout()) {
       EXPECT_EQ(r.out, text("/nonexistent/editor " + path + "\ncannot start the command\n"));
+      EXPECT_TRUE(r.err.starts_with("hitjump: cannot start the command: ")) << r.err;
     } else {
       EXPECT_EQ(r.out, "/nonexistent/editor " + path + "\n");
-      EXPECT_EQ(r.err, "cannot start the command\n");
+      EXPECT_EQ(r.err, "hitjump: cannot start the command: No such file or directory\n");
     }
     EXPECT_EQ(r.status, 5);
   }
@@ -955,9 +1027,10 @@ TEST(HitjumpLaunch, FailuresToStartAreReported) {
   auto r = jump(blank, {path + "#key"});
   if (support::messages_on_stdout()) {
     EXPECT_EQ(r.out, text("  \ncannot start the command\n"));
+    EXPECT_TRUE(r.err.starts_with("hitjump: cannot start the command: ")) << r.err;
   } else {
     EXPECT_EQ(r.out, "  \n");
-    EXPECT_EQ(r.err, "cannot start the command\n");
+    EXPECT_EQ(r.err, "hitjump: cannot start the command: No such file or directory\n");
   }
   EXPECT_EQ(r.status, 5);
 }
@@ -1096,10 +1169,16 @@ TEST(HitjumpFaults, OddPathsArgumentsAndSettings) {
   auto r = jump(in, {support::temp_dir() + "#key"});
   EXPECT_EQ(support::messages(r), cannot_open(support::temp_dir(), "Is a directory"));
   EXPECT_EQ(r.status, 3);
+  // Linux: no regular file, which ends the run; Windows opens no directory: none there.
   const Install dir_settings = install("dir-settings", nullptr);
   fs::create_directories(dir_settings.dir + "/hitjump.ini");
   r = jump(dir_settings, {path + "#key"});
-  EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
+  if (support::windows_build()) {
+    EXPECT_TRUE(ends_without_settings(r)) << r.out << r.err;
+  } else {
+    EXPECT_EQ(r.err, "hitjump: cannot read " + dir_settings.dir +
+                         "/hitjump.ini: not a regular file\n");
+  }
   EXPECT_EQ(r.status, 4);
 
   // A keyword of 100,000 bytes is found nowhere: line 1. A Windows command line holds at

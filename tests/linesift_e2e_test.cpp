@@ -93,6 +93,12 @@ TEST(LinesiftCommandLine, OpenFailureNamesThePath) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(r.status, 3);
+  // Windows: the fixed line names no reason; the system's, one line, goes to standard error.
+  if (support::windows_build()) {
+    EXPECT_TRUE(r.err.starts_with("linesift: cannot open " + support::temp_dir() + ": ") &&
+                r.err.find('\n') == r.err.size() - 1)
+        << r.err;
+  }
 }
 
 // Linux: the message in English wherever no catalogue has the locale's language, the system's
@@ -520,9 +526,39 @@ TEST(LinesiftUtf16, LinesComeOutByteForByteBehindFFFE) {
        0},
       // A line that begins with U+FEFF loses the mark, as two files joined end to end.
       {"joined", bom + support::utf16(u"a\n\uFEFFbx\n"), {}, "b", bom + support::utf16(u"bx\n"), 0},
-      // An odd last byte is a unit with high byte 0, and is written that way.
-      {"odd-length", bom + support::utf16(u"ab") + "x", {}, "x", bom + support::utf16(u"abx"), 0},
-      {"odd-lf", bom + support::utf16(u"ab") + "\n", {}, "a", bom + support::utf16(u"ab\n"), 0},
+      // An odd last byte is half a unit: written as stored with its line, and no keyword,
+      // not even the empty one, matches it; after a line feed it is a line of its own.
+      {"odd-length", bom + support::utf16(u"ab") + "x", {}, "x", bom, 0},
+      {"odd-length-line",
+       bom + support::utf16(u"a\nb") + "=",
+       {},
+       "b",
+       bom + support::utf16(u"b") + "=",
+       0},
+      {"odd-length-inverted",
+       bom + support::utf16(u"a\nb") + "=",
+       {"0"},
+       "a",
+       bom + support::utf16(u"b") + "=",
+       0},
+      {"odd-length-alone",
+       bom + support::utf16(u"a\nb\n") + "=",
+       {"0"},
+       "b",
+       bom + support::utf16(u"a\n") + "=",
+       0},
+      {"odd-length-empty-keyword",
+       bom + support::utf16(u"a\n") + "=",
+       {},
+       "",
+       bom + support::utf16(u"a\n"),
+       0},
+      {"odd-lf",
+       bom + support::utf16(u"ab") + "\n",
+       {},
+       "a",
+       bom + support::utf16(u"ab") + "\n",
+       0},
       // A zero unit is text: searched, and written with its line.
       {"zero-unit",
        bom + support::utf16(u"ab") + std::string(2, '\0') + support::utf16(u"x\nq\n"),
@@ -715,6 +751,38 @@ TEST(LinesiftStreams, ALineInTheFirstTwoBytesIsAnsweredAtOnce) {
   close(fd);
   EXPECT_EQ(support::read_file(options.stdout_path), text("K\n"));
   EXPECT_EQ(r.status, 0);
+}
+
+// With num, standard input that is a file is left right after the num-th match, as grep -m
+// leaves it, so that the caller reads on from there: whether the file is read ahead (large) or
+// not, in byte text and in UTF-16, and with the match in a line of several pieces.
+TEST(LinesiftStreams, StandardInputGoesOnAfterTheNumthMatch) {
+  if (support::windows_build()) GTEST_SKIP() << "the Windows build reads standard input as a pipe";
+  std::string filler;
+  while (filler.size() < 3 * 1024 * 1024)
+    filler += "filler line " + std::to_string(filler.size()) + "\n";
+  const std::string long_line = std::string(9000, 'y') + " KEY\n";
+  const std::string wide_rest = support::utf16(u"after\n") + "=";
+  struct Input {
+    const char* name;
+    std::string before;  // up to and including the num-th match
+    std::string after;
+  };
+  const std::vector<Input> inputs = {
+      {"small", "a\nKEY 1\nb\nKEY 2\n", "c KEY 3\nd\n"},
+      {"large", "a\nKEY 1\n" + filler + "KEY 2\n", filler + "KEY 3\n"},
+      {"long-line", "KEY 1\n" + long_line, filler},
+      {"utf16", "\xFF\xFE" + support::utf16(u"KEY 1\nb\nKEY 2\n"), wide_rest},
+  };
+  for (const Input& in : inputs) {
+    const std::string path = support::fixture(std::string("rest-") + in.name, in.before + in.after);
+    const auto r = support::run("sh",
+                                {"-c", "{ $TEST_RUNNER \"$0\" KEY - 2 >/dev/null; cat; } <\"$1\"",
+                                 support::linesift_path(), path},
+                                {.host = true});
+    EXPECT_TRUE(r.out == in.after) << in.name << ": " << r.out.size() << " bytes";
+    EXPECT_EQ(r.status, 0) << in.name;
+  }
 }
 
 // Standard output closed and standard input open for reading and writing on the log: the log

@@ -64,10 +64,21 @@ struct Expected {
   int status;
 };
 
+// The Windows build's fixed line names no reason: for a file that cannot be opened (status 3)
+// and a command that cannot start (status 5) the system's reason follows on standard error, as
+// one line of the system's words.
+bool windows_reason(const std::string& err, int status) {
+  if (status != 3 && status != 5) return err.empty();
+  const bool one_line = !err.empty() && err.find('\n') == err.size() - 1;
+  return one_line &&
+         (err.starts_with("linesift: cannot open ") || err.starts_with("hitjump: cannot open ") ||
+          err.starts_with("hitjump: cannot start the command: "));
+}
+
 void expect(const support::Result& r, const Expected& e, const std::string& what) {
   if (support::messages_on_stdout()) {
     EXPECT_EQ(r.out, text(e.out + e.message)) << what;
-    EXPECT_EQ(r.err, "") << what;
+    EXPECT_TRUE(windows_reason(r.err, e.status)) << what << ": " << r.err;
   } else {
     EXPECT_EQ(r.out, e.out) << what;
     EXPECT_EQ(r.err, e.message) << what;
@@ -237,7 +248,13 @@ TEST(Messages, HitjumpInEachLanguage) {
            cannot_start,
            {log + "#key"},
            {"/nonexistent/editor " + log + "\n",
-            in(language, "cannot start the command\n", "コマンドを起動できません\n"), 5}});
+            support::windows_build() ? "cannot start the command
+"
+                                     : in(language, "hitjump: cannot start the command: ",
+                                          "hitjump: コマンドを起動できません: ") +
+                                           support::system_reason(ENOENT, language.env) + "
+",
+            5}});
     // All at once: each run pauses 500 ms.
     for (const Case& c : cases) {
       std::vector<std::string> env = language.env;
@@ -256,6 +273,29 @@ TEST(Messages, HitjumpInEachLanguage) {
       r.err.clear();
     }
     expect(r, run.expected, run.what);
+  }
+  if (skipped) GTEST_SKIP() << "no catalogues in this build (msgfmt): Japanese left out";
+}
+
+// The lines that a run adds on standard error without ending it wrongly: a keyword that
+// hitjump finds in no line, and a wrong call of linesift that looks like one with options.
+TEST(Messages, NoticesInEachLanguage) {
+  if (support::windows_build()) GTEST_SKIP() << "the Windows build's messages are not translated";
+  const std::string log = support::fixture("notices.log", "a\nkey\n");
+  const std::string settings = "true %d\n";
+  const std::string hitjump = hitjump_in("msg-notices", &settings);
+  bool skipped = false;
+  for (const Language& language : languages_to_run(skipped)) {
+    auto r = support::run(hitjump, {log + "#absent"}, {language.env});
+    EXPECT_EQ(r.err, in(language, "hitjump: absent not found in " + log + "; opening line 1\n",
+                        "hitjump: absent は " + log + " にありません。1 行目を開きます\n"))
+        << language.name;
+    EXPECT_EQ(r.status, 0) << language.name;
+    r = support::run(support::linesift_path(), {"-i", "error", log}, {language.env});
+    EXPECT_TRUE(r.err.ends_with(in(language, "linesift takes no options: KEYWORD PATH [N]\n",
+                                   "linesift にオプションはありません: キーワード パス [番号]\n")))
+        << language.name << ": " << r.err;
+    EXPECT_EQ(r.status, 2) << language.name;
   }
   if (skipped) GTEST_SKIP() << "no catalogues in this build (msgfmt): Japanese left out";
 }

@@ -107,12 +107,12 @@ Text select(const std::vector<Text>& lines, const std::vector<bool>& holds, cons
 
 namespace {
 
-// The units of a file behind FF FE: an odd last byte is a unit with a high byte of 0.
+// The units of a file behind FF FE: an odd last byte is half a unit, no part of them.
 std::u16string utf16_units(const std::string& file) {
   std::u16string units;
-  for (std::size_t i = 2; i < file.size(); i += 2) {
+  for (std::size_t i = 2; i + 1 < file.size(); i += 2) {
     const unsigned char low = static_cast<unsigned char>(file[i]);
-    const unsigned char high = i + 1 < file.size() ? static_cast<unsigned char>(file[i + 1]) : 0;
+    const unsigned char high = static_cast<unsigned char>(file[i + 1]);
     units += static_cast<char16_t>(low | high << 8);
   }
   return units;
@@ -135,14 +135,23 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
   int status = 0;
   if (file.size() >= 2 && file[0] == '\xFF' && file[1] == '\xFE') {
     const std::u16string units = utf16_units(file);
-    std::vector<std::u16string> texts;
+    std::vector<std::string> texts;
     std::vector<bool> holds;
     for (std::u16string line : lines_of(units)) {
       if (line[0] == 0xFEFF) line.erase(0, 1);
-      texts.push_back(line);
+      texts.push_back(utf16_bytes(line));
       holds.push_back(key16.empty() ? !line.empty() : line.find(key16) != std::u16string::npos);
     }
-    out = "\xFF\xFE" + utf16_bytes(select(texts, holds, num, status));
+    // Half a unit at the end is the last line's last byte, or a line of its own after a line
+    // feed; it matches no keyword.
+    if (file.size() % 2 == 1) {
+      if (units.empty() || units.back() == u'\n') {
+        texts.emplace_back();
+        holds.push_back(false);
+      }
+      texts.back() += file.back();
+    }
+    out = "\xFF\xFE" + select(texts, holds, num, status);
   } else {
     const std::string bytes = text_stream ? through_text_stream(file) : file;
     std::vector<std::string> texts;

@@ -133,6 +133,37 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
   if (!strategy.pipe) options.reads = {growing_read, growing_read_at, &reads};
 }
 
+// The stand-in for the system's reads of a Rewrite.
+struct RewritingReads {
+  const Rewrite* rewrite;
+  std::string path;
+  std::mutex mutex;
+  std::uint64_t furthest = 0;  // the offset of the last bytes read so far
+  bool rewritten = false;
+};
+
+void note_read(RewritingReads& reads, std::uint64_t offset) {
+  std::lock_guard<std::mutex> lock(reads.mutex);
+  if (offset < reads.furthest && !reads.rewritten) {
+    std::fstream(reads.path, std::ios::binary | std::ios::in | std::ios::out)
+        << reads.rewrite->after;
+    reads.rewritten = true;
+  }
+  reads.furthest = std::max(reads.furthest, offset);
+}
+
+std::ptrdiff_t rewriting_read(void* context, os::File* file, std::span<char> data,
+                              os::Error& error) {
+  note_read(*static_cast<RewritingReads*>(context), os::position(file));
+  return os::read(file, data, error);
+}
+
+std::ptrdiff_t rewriting_read_at(void* context, os::File* file, std::uint64_t offset,
+                                 std::span<char> data, os::Error& error) {
+  note_read(*static_cast<RewritingReads*>(context), offset);
+  return os::read_at(file, offset, data, error);
+}
+
 model::Answer run_linesift_with(const std::string& path, const std::string& keyword,
                                 const std::string& num, const reader::Options& options,
                                 const text::CharRule& rule, const os::FileEncoding& encoding) {
@@ -148,10 +179,6 @@ model::Answer run_linesift_with(const std::string& path, const std::string& keyw
                                    {capture, &out, false, options.text_stream},
                                    {capture, &err, false});
   return {out + err, status};
-}
-
-std::u16string widened(const std::string& keyword) {
-  return std::u16string(keyword.begin(), keyword.end());
 }
 
 // hitjump's keyword for UTF-16 text as the Linux build converts it under a UTF-8 locale.
@@ -202,7 +229,7 @@ std::string written_to_text_stream(const std::string& file, const std::string& o
 model::Answer model_linesift(const std::string& file, const std::string& keyword,
                              const std::string& num, const Strategy& strategy,
                              const text::CharRule& rule) {
-  model::Answer answer = model::linesift(file, keyword, widened(keyword), num,
+  model::Answer answer = model::linesift(file, keyword, text::utf8_to_utf16(keyword), num,
                                          strategy.text_stream, rule);
   if (strategy.text_stream) answer.out = written_to_text_stream(file, answer.out);
   return answer;
@@ -302,6 +329,22 @@ std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
   const std::int64_t line = find_line_with(source.path, keyword, rule, options, {});
   close_source(source);
   return line;
+}
+
+model::Answer run_linesift(const Rewrite& rewrite, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes) {
+  Source source;
+  open_source(source, rewrite.before, strategy.pipe);
+  RewritingReads reads;
+  reads.rewrite = &rewrite;
+  reads.path = source.path;
+  reader::Options options = options_of(strategy, block_bytes);
+  // A pipe is read once: there is no file to rewrite.
+  if (!strategy.pipe) options.reads = {rewriting_read, rewriting_read_at, &reads};
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, {}, {});
+  close_source(source);
+  return answer;
 }
 
 }  // namespace strategies

@@ -92,4 +92,15 @@ std::int64_t run_find_line(const Growth& growth, const std::string& keyword,
                            const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes);
 
+// A file rewritten in place (the same length, other bytes) while it is read: the first time
+// that bytes before those read last are read again, they are after's.
+struct Rewrite {
+  std::string before;
+  std::string after;
+};
+
+model::Answer run_linesift(const Rewrite& rewrite, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes);
+
 }  // namespace strategies

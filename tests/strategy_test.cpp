@@ -2,6 +2,7 @@
 // on block and piece edges, and random files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <span>
@@ -101,6 +102,37 @@ std::vector<Case> edge_cases(const BlockGroup& group) {
   cases.push_back({"sweep-utf16",
                    "\xFF\xFE" + model::utf16_bytes(std::u16string(sweep.begin(), sweep.end())),
                    "key"});
+  // Keywords that hold a line feed: a line holds one only whole, its line feed last, so one
+  // with a line feed before its end is in no line. In UTF-16 also across a U+FEFF that begins
+  // the next line, which is no text of it.
+  std::string feeds;
+  std::u16string wide_feeds;
+  for (std::size_t i = 0; feeds.size() < 60000; ++i) {
+    // Now and then a line of several pieces, whose end comes in a run after its start.
+    const std::size_t x = i % 5 == 4 ? 4090 + i % 11 : i % 7;
+    feeds += std::string(x, 'x') + " a\n\nb yy\n";
+    wide_feeds += std::u16string(x / 2, u'x') + u" a\n\uFEFFb\n\nyy\n";
+  }
+  for (const char* keyword : {"a\n\n", "a\n", "\n\n", "\nb", "a\n\nb"})
+    cases.push_back({"keyword-with-line-feeds", feeds, keyword});
+  const std::string wide_file = "\xFF\xFE" + model::utf16_bytes(wide_feeds);
+  for (const char* keyword : {"a\n\xEF\xBB\xBF",
+                              "a\n\xEF\xBB\xBF"
+                              "b",
+                              "a\n", "b\n\n"})
+    cases.push_back({"utf16-keyword-with-line-feeds", wide_file, keyword});
+  // UTF-16 that ends in half a unit: the byte is written as stored, with the last line or as a
+  // line of its own, and matches no keyword.
+  const std::string half = "=";
+  for (const char* keyword : {"=", "b", "", "\n"}) {
+    cases.push_back({"utf16-half-unit", "\xFF\xFE" + model::utf16_bytes(u"a\nb") + half, keyword});
+    cases.push_back(
+        {"utf16-half-unit-alone", "\xFF\xFE" + model::utf16_bytes(u"a\n") + half, keyword});
+    cases.push_back({"utf16-half-unit-long-line",
+                     "\xFF\xFE" + model::utf16_bytes(u"a\n" + std::u16string(5000, u'b')) + half,
+                     keyword});
+    cases.push_back({"utf16-only-half-unit", "\xFF\xFE" + half, keyword});
+  }
   return cases;
 }
 
@@ -148,7 +180,11 @@ TEST_P(ReadStrategies, RandomFilesAgreeWithTheModel) {
         const bool wide = round == 2;
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
         if (!mine(s)) continue;
-        for (const char* keyword : {"ab", "k", "k\r\n", ""}) {
+        for (const char* keyword : {"ab", "k", "k
+", "", "k
+
+", "
+k"}) {
           for (const std::string num : {"", "0", "5"}) {
             const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
             const model::Answer got =
@@ -415,6 +451,56 @@ TEST_P(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
     const std::int64_t want = strategies::model_find_line(grown, "APPENDED", cp932, strategy);
     ASSERT_EQ(strategies::run_find_line(growth, "APPENDED", cp932, strategy, block), want)
         << strategy.name << " " << block;
+  }
+}
+
+// A file rewritten in place (the same length, other bytes) while a line of several pieces is
+// read: where its start is read again it is not what was read before, and linesift ends as
+// for a file that became shorter, with the lines selected before it and status 4, never
+// writing bytes that were never that line. Where the line is held whole (a pipe, a block
+// larger than it), or the same bytes are read again, the answer is the file's as read.
+TEST(ReadStrategies, ALineRewrittenWhileItIsReadIsNeverWritten) {
+  const std::string changed = ": the file changed while it was read\n";
+  for (const bool wide : {false, true}) {
+    const std::u16string long_text = std::u16string(9000, u'a') + u" KEY\n";
+    const std::u16string lines = u"first KEY\n" + long_text + u"last KEY\n";
+    std::u16string other_lines = lines;
+    std::replace(other_lines.begin(), other_lines.end(), u'a', u'b');
+    auto bytes = [wide](const std::u16string& units) {
+      return wide ? "\xFF\xFE" + model::utf16_bytes(units)
+                  : std::string(units.begin(), units.end());
+    };
+    const std::string before = bytes(lines);
+    const std::string first = bytes(u"first KEY\n");
+    for (const Strategy& strategy : strategies::all()) {
+      for (const std::size_t block : strategies::block_sizes()) {
+        for (const std::string num : {"", "2", "0"}) {
+          const std::string where = std::string(strategy.name) + " " + std::to_string(block) +
+                                    " '" + num + "'" + (wide ? " UTF-16" : "");
+          const model::Answer want = strategies::model_linesift(before, "KEY", num, strategy);
+          const model::Answer same = strategies::run_linesift(strategies::Rewrite{before, before},
+                                                              "KEY", num, strategy, block);
+          ASSERT_TRUE(same.out == want.out) << where;
+          const model::Answer got = strategies::run_linesift(
+              strategies::Rewrite{before, bytes(other_lines)}, "KEY", num, strategy, block);
+          // Held (a pipe, or a block that holds the whole line), or no match and passed over.
+          const bool read_again = !strategy.pipe && num != "0" && block < long_text.size();
+          if (!read_again && got.status != 4) {
+            ASSERT_TRUE(got.out == want.out) << where;
+            ASSERT_EQ(got.status, want.status) << where;
+            continue;
+          }
+          // Before the message: the first line where it is selected, FF FE in any case.
+          std::string selected = num.empty() ? first : bytes(u"");
+          if (strategy.text_stream) selected = strategies::written_to_text_stream(before, selected);
+          ASSERT_TRUE(got.out.starts_with(selected + "linesift: cannot read "))
+              << where << ": " << got.out.substr(0, 60);
+          ASSERT_TRUE(got.out.ends_with(changed)) << where << ": " << got.out.substr(0, 40);
+          ASSERT_EQ(got.out.find('b'), std::string::npos) << where;
+          ASSERT_EQ(got.status, 4) << where;
+        }
+      }
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model.h"
+#include "text/checksum.h"
 #include "text/command_line.h"
 #include "text/encoding_guess.h"
 #include "text/kernels.h"
@@ -427,6 +428,31 @@ TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(text::legacy_codeset_of_language(c.locale), c.codeset) << c.locale;
+}
+
+// The checksum of bytes read in parts is that of the bytes, however they are cut; a byte
+// changed anywhere, or bytes moved, change it.
+TEST(Checksum, DependsOnTheBytesAloneNotOnHowTheyAreCut) {
+  std::mt19937 rng(64);
+  std::string bytes(100, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  auto sum_in_parts = [](const std::string& data, std::size_t first_cut, std::size_t second_cut) {
+    text::Checksum sum;
+    text::add_to_checksum(sum, data.data(), first_cut);
+    text::add_to_checksum(sum, data.data() + first_cut, second_cut - first_cut);
+    text::add_to_checksum(sum, data.data() + second_cut, data.size() - second_cut);
+    return text::checksum_value(sum);
+  };
+  const std::uint64_t whole = sum_in_parts(bytes, 0, 0);
+  for (std::size_t a = 0; a <= bytes.size(); ++a)
+    for (std::size_t b = a; b <= bytes.size(); b += 7) ASSERT_EQ(sum_in_parts(bytes, a, b), whole);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::string changed = bytes;
+    changed[i] = static_cast<char>(changed[i] ^ 1);
+    EXPECT_NE(sum_in_parts(changed, 0, 0), whole) << i;
+  }
+  EXPECT_NE(sum_in_parts(bytes.substr(1) + bytes[0], 0, 0), whole);
+  EXPECT_NE(sum_in_parts(bytes + std::string(1, '\0'), 0, 0), whole);  // a zero byte more
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // every other argument shape it is an ordinary argument.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,6 @@ TEST(Version, OnlyAsTheSoleArgument) {
       {"hitjump", true, {"--version"}, "hitjump " + version + "\n" + licence_line, 0},
       {"linesift-keyword", false, {"--version", log}, "run --version now\n", 0},
       {"linesift-keyword-num", false, {"--version", log, "2"}, "", 1},
-      {"linesift-other-option", false, {"--versions"}, linesift_usage, 2},
       {"hitjump-extra", true, {"--version", "x"}, "[usage] hitjump path#keyword\n", 2},
   };
   for (const VersionCase& c : cases) {
@@ -62,23 +62,51 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   r = support::run(support::linesift_path(), {"--help", log});
   EXPECT_EQ(r.out, text("see --help\n"));
   EXPECT_EQ(r.status, 0);
-  r = support::run(support::linesift_path(), {"-h"});
-  EXPECT_EQ(support::messages(r), text(linesift_usage));
+  // A wrong call whose keyword looks like an option: the usage, and a line on standard error
+  // that there are none.
+  const std::string no_options = "linesift takes no options: KEYWORD PATH [N]\n";
+  for (const char* option : {"-h", "--versions"}) {
+    r = support::run(support::linesift_path(), {option});
+    if (support::messages_on_stdout()) {
+      EXPECT_EQ(r.out, text(linesift_usage)) << option;
+      EXPECT_EQ(r.err, no_options) << option;
+    } else {
+      EXPECT_EQ(r.err, linesift_usage + no_options) << option;
+    }
+    EXPECT_EQ(r.status, 2) << option;
+  }
+  // grep's habit, linesift -i error app.log: the num that is no whole number is the path.
+  r = support::run(support::linesift_path(), {"-i", "error", log});
+  const std::string bad_num = linesift_usage + "linesift: num is not a whole number: " + log + "\n";
+  if (support::messages_on_stdout()) {
+    EXPECT_EQ(r.out, text(bad_num));
+    EXPECT_EQ(r.err, no_options);
+  } else {
+    EXPECT_EQ(r.err, bad_num + no_options);
+  }
   EXPECT_EQ(r.status, 2);
+  // A keyword that begins with '-' in a right call is a keyword.
+  r = support::run(support::linesift_path(), {"-i", log});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
 }
 
-// --help and --version that cannot be written end with the status of any other write error of
-// the program: 4 for linesift, 6 for hitjump.
+// --help and --version that cannot be written end as any other write error of the program:
+// status 4 for linesift, 6 for hitjump, and one line naming the error.
 TEST(Version, AFailedWriteIsTheWriteErrorStatus) {
+  // The Windows build names the error in the system's words, which Wine chooses.
+  auto names_error = [](const std::string& err, const std::string& program) {
+    const std::string line = program + ": cannot write to standard output: ";
+    if (support::windows_build()) return err.starts_with(line) && err.find('\n') == err.size() - 1;
+    return err == line + support::system_reason(ENOSPC) + "\n";
+  };
   for (const char* option : {"--help", "--version"}) {
-    EXPECT_EQ(
-        support::run(support::linesift_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
-        4)
-        << option;
-    EXPECT_EQ(
-        support::run(support::hitjump_path(), {option}, {{}, "/dev/null", "/dev/full", ""}).status,
-        6)
-        << option;
+    auto r = support::run(support::linesift_path(), {option}, {{}, "/dev/null", "/dev/full", ""});
+    EXPECT_EQ(r.status, 4) << option;
+    EXPECT_TRUE(names_error(r.err, "linesift")) << option << ": " << r.err;
+    r = support::run(support::hitjump_path(), {option}, {{}, "/dev/null", "/dev/full", ""});
+    EXPECT_EQ(r.status, 6) << option;
+    EXPECT_TRUE(names_error(r.err, "hitjump")) << option << ": " << r.err;
   }
 }
 

@@ -108,4 +108,13 @@ inline KeyPlan plan_key(std::span<const char16_t> key, std::span<const char> sam
 // a unit, so a keyword never matches across two units.
 const char16_t* find_key(const char16_t* from, const char16_t* to, const KeyPlan& plan);
 
+// Whether a keyword can lie inside one line: a line feed, which ends a line, only as its last
+// unit. One with a line feed before its end is in no line.
+template <class Unit>
+bool fits_a_line(std::span<const Unit> key) {
+  for (std::size_t i = 0; i + 1 < key.size(); ++i)
+    if (key[i] == Unit{'\n'}) return false;
+  return true;
+}
+
 }  // namespace text

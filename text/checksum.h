@@ -1,0 +1,21 @@
+// A checksum of bytes that arrive in parts of any size: the same bytes give the same sum
+// however they are cut. Fast rather than strong: it tells bytes read again from a file from
+// the bytes read there before, where the file was rewritten in between.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace text {
+
+struct Checksum {
+  std::uint64_t sum = 0;
+  std::uint64_t bytes = 0;    // how many were added
+  std::uint64_t partial = 0;  // the bytes of the word not yet complete
+};
+
+void add_to_checksum(Checksum& checksum, const char* data, std::size_t size);
+// The sum of all the bytes added.
+std::uint64_t checksum_value(const Checksum& checksum);
+
+}  // namespace text
