@@ -181,7 +181,7 @@ int run(int argc, char** argv) {
   const std::int64_t line = search.line == 0 ? 1 : search.line;
   // Line 1 all the same, as callers expect; the user learns why the editor opens there.
   if (search.line == 0 && !keyword.empty())
-    os::write_stderr(not_found_message(keyword, os::to_code_page(path)));
+    os::write_stderr(not_found_message(os::to_code_page(keyword), os::to_code_page(path)));
 
   const SettingsPlaces places = settings_places(args[0]);
   const SettingsFile settings = open_settings(places);

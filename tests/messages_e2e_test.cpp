@@ -248,12 +248,10 @@ TEST(Messages, HitjumpInEachLanguage) {
            cannot_start,
            {log + "#key"},
            {"/nonexistent/editor " + log + "\n",
-            support::windows_build() ? "cannot start the command
-"
+            support::windows_build() ? "cannot start the command\n"
                                      : in(language, "hitjump: cannot start the command: ",
                                           "hitjump: コマンドを起動できません: ") +
-                                           support::system_reason(ENOENT, language.env) + "
-",
+                                           support::system_reason(ENOENT, language.env) + "\n",
             5}});
     // All at once: each run pauses 500 ms.
     for (const Case& c : cases) {

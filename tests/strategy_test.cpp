@@ -180,11 +180,7 @@ TEST_P(ReadStrategies, RandomFilesAgreeWithTheModel) {
         const bool wide = round == 2;
         const std::string file = random_file(rng, std::max<std::size_t>(30000, 3 * block), wide);
         if (!mine(s)) continue;
-        for (const char* keyword : {"ab", "k", "k
-", "", "k
-
-", "
-k"}) {
+        for (const char* keyword : {"ab", "k", "k\r\n", "", "k\n\n", "\nk"}) {
           for (const std::string num : {"", "0", "5"}) {
             const model::Answer want = strategies::model_linesift(file, keyword, num, strategy);
             const model::Answer got =
