@@ -593,7 +593,8 @@ TEST(HitjumpSearch, AKeywordInNoLineIsNamedOnStandardError) {
   support::fixture("not-found/hitjump.ini", in.recorder + " %d");
   auto r = jump(in, {path + "#absent"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "hitjump: absent not found in " + path + "; opening line 1\n");
+  // Standard error is a text stream on Windows: its line ends in CR LF.
+  EXPECT_EQ(r.err, text("hitjump: absent not found in " + path + "; opening line 1\n"));
   EXPECT_EQ(in.record(), "[1]");
   for (const char* keyword : {"beta", ""}) {
     fs::remove(in.dir + "/record.out");

@@ -64,12 +64,13 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   EXPECT_EQ(r.status, 0);
   // A wrong call whose keyword looks like an option: the usage, and a line on standard error
   // that there are none.
+  // On Windows standard error is a text stream, whose line ends in CR LF.
   const std::string no_options = "linesift takes no options: KEYWORD PATH [N]\n";
   for (const char* option : {"-h", "--versions"}) {
     r = support::run(support::linesift_path(), {option});
     if (support::messages_on_stdout()) {
       EXPECT_EQ(r.out, text(linesift_usage)) << option;
-      EXPECT_EQ(r.err, no_options) << option;
+      EXPECT_EQ(r.err, text(no_options)) << option;
     } else {
       EXPECT_EQ(r.err, linesift_usage + no_options) << option;
     }
@@ -80,7 +81,7 @@ TEST(Version, HelpOnlyAsTheSoleArgument) {
   const std::string bad_num = linesift_usage + "linesift: num is not a whole number: " + log + "\n";
   if (support::messages_on_stdout()) {
     EXPECT_EQ(r.out, text(bad_num));
-    EXPECT_EQ(r.err, no_options);
+    EXPECT_EQ(r.err, text(no_options));
   } else {
     EXPECT_EQ(r.err, bad_num + no_options);
   }
