@@ -544,6 +544,8 @@ TEST(HitjumpSearch, TheLineAfterA1AByteIsFound) {
   auto r = jump(in, {path + "#ERROR"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(in.record(), "[4]");
+  // The C library under qemu-user has no converter for code page 932.
+  if (support::under_qemu()) return;
   fs::remove(in.dir + "/record.out");
   const std::string cp932 = support::windows_build() ? "932" : "CP932";
   r = jump(in, {path + "#G"}, {.env = {"LINESIFT_ENCODING=" + cp932}});
