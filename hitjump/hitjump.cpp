@@ -135,9 +135,7 @@ int start_and_echo(os::NativeView pattern, os::NativeView line_end, const os::Na
 
 }  // namespace
 
-int version(std::string_view text) {
-  os::Error error;
-  if (os::write_stdout(text, error)) return exit_version;
+int version_unwritten(os::Error error) {
   os::init_code_page();
   os::init_messages();
   os::write_stderr(cannot_write_message(error));

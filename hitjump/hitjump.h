@@ -3,6 +3,8 @@
 // filled in; without a hitjump.ini, in a terminal, the user's terminal editor at that line.
 #pragma once
 
+#include "os/os.h"
+
 #include <string_view>
 
 namespace hitjump {
@@ -22,8 +24,8 @@ enum ExitStatus : int {
 };
 
 int run(int argc, char** argv);
-// --version: writes text, the version and the licence; a failure to write them is named on
-// standard error.
-int version(std::string_view text);
+// --version when the version and the licence could not be written: error is named on standard
+// error; returns exit_io_error.
+int version_unwritten(os::Error error);
 
 }  // namespace hitjump

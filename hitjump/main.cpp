@@ -1,5 +1,6 @@
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "hitjump/hitjump.h"
 #include "os/os.h"
@@ -8,9 +9,12 @@
 namespace {
 
 int program_main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-    return hitjump::version(std::string("hitjump ") + logtools::version + "\n" +
-                            logtools::licence_line + "\n");
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    // Through printf, which the hardened build checks.
+    std::printf("hitjump %s\n%s\n", logtools::version, logtools::licence_line);
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return hitjump::exit_version;
+    return hitjump::version_unwritten(os::Error{static_cast<unsigned long>(errno)});
+  }
   return hitjump::run(argc, argv);
 }
 

@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,19 +12,27 @@ namespace {
 
 // --help and --version end as any other run whose output cannot be written: one line naming
 // the error, status 4.
-int write_text(const std::string& text) {
-  os::Error error;
-  if (os::write_stdout(text, error)) return linesift::exit_ok;
+int unwritten(os::Error error) {
   os::init_code_page();
   os::init_messages();
   linesift::write_cannot_write(linesift::standard_error(), error);
   return linesift::exit_io_error;
 }
 
+int write_text(const std::string& text) {
+  os::Error error;
+  return os::write_stdout(text, error) ? linesift::exit_ok : unwritten(error);
+}
+
+// The version goes through printf, which the hardened build checks.
+int write_version() {
+  std::printf("linesift %s\n%s\n", logtools::version, logtools::licence_line);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return linesift::exit_ok;
+  return unwritten(os::Error{static_cast<unsigned long>(errno)});
+}
+
 int program_main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
-    return write_text(std::string("linesift ") + logtools::version + "\n" + logtools::licence_line +
-                      "\n");
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return write_version();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     // In the user's language and character set, as the messages of a run are.
     os::init_code_page();
