@@ -110,13 +110,4 @@ const Key* single_key(const ReadingKeys<Key>& keys) {
   return keys.count == 1 ? &keys.keys[0] : nullptr;
 }
 
-// The longest keyword, so that the last units kept of a line serve any of them.
-template <class Key>
-const Key* longest_key(const ReadingKeys<Key>& keys) {
-  const Key* longest = &keys.keys[0];
-  for (std::size_t i = 1; i < keys.count; ++i)
-    if (keys.keys[i].units.size() > longest->units.size()) longest = &keys.keys[i];
-  return longest;
-}
-
 }  // namespace reader

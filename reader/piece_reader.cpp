@@ -160,7 +160,7 @@ bool hand_out_tail(PieceReader& reader, PieceRun& run) {
   const char* limit = complete.limit;
   if (limit == begin) return false;
   run = {begin, limit, false, begin, begin, {}, begin, begin, 0, reader.tail_offset,
-         complete.line_begin < limit ? complete.line_begin : limit, nullptr};
+         complete.line_begin < limit ? complete.line_begin : limit};
   reader.tail_offset += static_cast<std::uint64_t>(limit - begin);
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
@@ -274,20 +274,12 @@ ReadStatus next_pieces(PieceReader& reader, PieceRun& run) {
          read_from + notes.counted_to,
          notes.counted,
          reader.tail_offset,
-         complete.line_begin < limit ? complete.line_begin : limit,
-         notes.high_byte_looked ? read_from + notes.high_byte : nullptr};
+         complete.line_begin < limit ? complete.line_begin : limit};
   reader.tail_offset += static_cast<std::uint64_t>(limit - block.start);
   reader.carried_tail = limit;
   reader.carried_bytes = static_cast<std::size_t>(end - limit);
   reader.data_ended = at_end;
   return ReadStatus::pieces;
-}
-
-const char* first_high_byte(const PieceRun& run) {
-  if (!run.high_byte_from_step) return text::find_high_byte(run.begin, run.end);
-  const char* step_from = std::min(run.searched_begin, run.end);
-  if (const char* high = text::find_high_byte(run.begin, step_from)) return high;
-  return run.high_byte_from_step < run.end ? run.high_byte_from_step : nullptr;
 }
 
 void close_reader(PieceReader& reader) {

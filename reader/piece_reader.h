@@ -81,14 +81,7 @@ struct PieceRun {
   std::int64_t counted;
   std::uint64_t offset;
   const char* open_line;
-  // Where the step looked for the first byte above 0x7F in the bytes just read: that byte, or
-  // the end of those bytes (which may lie past end); nullptr where it did not look.
-  const char* high_byte_from_step;
 };
-
-// The first byte above 0x7F in the run, or nullptr: looked for here in the bytes in front of
-// those just read (the carried tail), and in those where no step looked.
-const char* first_high_byte(const PieceRun& run);
 
 struct PieceReader {
   os::File* file;

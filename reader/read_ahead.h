@@ -24,10 +24,6 @@ struct StepNotes {
   std::size_t counted_from = 0;
   std::size_t counted_to = 0;
   std::int64_t counted = 0;
-  // Where the step looked for the first byte above 0x7F (high_byte_looked): its offset, or
-  // the block's size where there is none.
-  bool high_byte_looked = false;
-  std::size_t high_byte = 0;
 };
 
 // Run on each block's bytes by the thread that read them, while they are in its processor's
