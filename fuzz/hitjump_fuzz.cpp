@@ -18,6 +18,7 @@
 #include "strategies.h"
 #include "text/char_search.h"
 #include "text/command_line.h"
+#include "text/line_encoding.h"
 #include "text/search.h"
 #include "text/text_stream.h"
 
@@ -307,6 +308,25 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
 //    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
 //    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
 //    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
+// Where UTF-8 ends, by each kernel as by the plain check: on the text, and on its valid
+// start said over and over (long enough for the vector check's blocks) before the rest.
+void check_utf8(std::string_view text, text::Kernel kind) {
+  const char* plain_end =
+      text::utf8_valid_end(text.data(), text.data() + text.size(), text::Kernel::portable);
+  const std::string_view valid = text.substr(0, static_cast<std::size_t>(plain_end - text.data()));
+  std::string longer;
+  while (!valid.empty() && longer.size() < 300) longer += valid;
+  longer += text.substr(valid.size());
+  for (const std::string_view bytes : {text, std::string_view(longer)}) {
+    const char* want =
+        text::utf8_valid_end(bytes.data(), bytes.data() + bytes.size(), text::Kernel::portable);
+    if (text::utf8_valid_end(bytes.data(), bytes.data() + bytes.size(), kind) != want) {
+      fuzz::print_field("text", bytes);
+      differs("utf8_valid_end", kernel_names[static_cast<int>(kind)]);
+    }
+  }
+}
+
 void check_kernels(fuzz::Input in) {
   const std::string_view key = in.bytes(in.byte() % 40);
   const std::string_view sample = in.bytes(in.byte());
@@ -364,6 +384,7 @@ void check_kernels(fuzz::Input in) {
       differs("find_unit", kernel_names[static_cast<int>(kind)]);
     }
     check_text_stream(text, std::min(piece_bytes, text.size()), kind);
+    check_utf8(text, kind);
     // The same text as UTF-16 units: the first and the last unit equal to the first.
     std::u16string units(text.size() / 2, u'\0');
     if (!units.empty()) std::memcpy(units.data(), text.data(), 2 * units.size());

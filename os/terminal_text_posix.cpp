@@ -63,12 +63,15 @@ bool write_terminal(std::string_view text, Error& error) {
 // as the replacement.
 struct TextConverter {
   iconv_t decode;
-  iconv_t encode;
+  iconv_t encode;                 // none where decode gives UTF-8, the terminal's set
+  std::size_t replacement_size;   // of replacement, as decode gives it
   std::size_t unit;               // skipped where the text holds no character
   char replacement[point_bytes];  // U+FFFD, or '?' where the terminal's set has no U+FFFD
   char carry[carry_bytes];        // the start of a character that the last call cut off
   std::size_t carried = 0;
-  char points[4096];  // decoded, waiting to be encoded
+  // Decoded (code points, or UTF-8 where decode gives it), waiting to be encoded: room for
+  // many lines, as each call of iconv costs some microseconds whatever it converts.
+  char points[64 * 1024];
   std::size_t points_used = 0;
 };
 
@@ -111,14 +114,17 @@ void encode(TextConverter& c, const char* p, std::size_t size, std::string& out)
 }
 
 void encode_points(TextConverter& c, std::string& out) {
-  encode(c, c.points, c.points_used, out);
+  if (c.encode == no_iconv)
+    out.append(c.points, c.points_used);
+  else
+    encode(c, c.points, c.points_used, out);
   c.points_used = 0;
 }
 
 void add_replacement(TextConverter& c, std::string& out) {
-  if (c.points_used == sizeof c.points) encode_points(c, out);
-  std::memcpy(c.points + c.points_used, c.replacement, point_bytes);
-  c.points_used += point_bytes;
+  if (sizeof c.points - c.points_used < c.replacement_size) encode_points(c, out);
+  std::memcpy(c.points + c.points_used, c.replacement, c.replacement_size);
+  c.points_used += c.replacement_size;
 }
 
 // Decodes [p, p + size) into code points, encoding them as the buffer fills, the replacement
@@ -180,8 +186,31 @@ std::string_view finish_carried(TextConverter& c, std::string_view in, std::stri
 
 }  // namespace
 
+namespace {
+
+// A terminal of UTF-8 has every character: the text is decoded to it in one step, each unit
+// that begins no character shown as U+FFFD.
+TextConverter* open_utf8_converter(const char* from) {
+  const iconv_t decode = ::iconv_open("UTF-8", from);
+  if (decode == no_iconv) return nullptr;
+  TextConverter* c = new (std::nothrow) TextConverter;
+  if (!c) {
+    ::iconv_close(decode);
+    return nullptr;
+  }
+  c->decode = decode;
+  c->encode = no_iconv;
+  c->unit = unit_bytes_of(from);
+  std::memcpy(c->replacement, "\xEF\xBF\xBD", 3);
+  c->replacement_size = 3;
+  return c;
+}
+
+}  // namespace
+
 TextConverter* open_terminal_converter(const char* from) {
   const char* to = terminal_codeset();
+  if (strcasecmp(to, "UTF-8") == 0) return open_utf8_converter(from);
   const iconv_t decode = ::iconv_open(code_points, from);
   if (decode == no_iconv) return nullptr;
   const iconv_t encode = ::iconv_open(to, code_points);
@@ -200,6 +229,7 @@ TextConverter* open_terminal_converter(const char* from) {
   c->unit = unit_bytes_of(from);
   // U+FFFD where the terminal's set has it.
   put_point(c->replacement, U'\uFFFD');
+  c->replacement_size = point_bytes;
   std::string shown;
   if (!encode_point(encode, c->replacement, shown)) put_point(c->replacement, U'?');
   ::iconv(encode, nullptr, nullptr, nullptr, nullptr);
@@ -229,6 +259,7 @@ void convert_for_terminal(TextConverter* c, std::string_view in, bool at_end, st
   if (!at_end) return;
   // The end of the text: both steps start afresh, the terminal's set back in its first state.
   ::iconv(c->decode, nullptr, nullptr, nullptr, nullptr);
+  if (c->encode == no_iconv) return;
   char tail[16];
   char* to = tail;
   std::size_t room = sizeof tail;
@@ -239,7 +270,7 @@ void convert_for_terminal(TextConverter* c, std::string_view in, bool at_end, st
 void close_terminal_converter(TextConverter* c) {
   if (!c) return;
   ::iconv_close(c->decode);
-  ::iconv_close(c->encode);
+  if (c->encode != no_iconv) ::iconv_close(c->encode);
   delete c;
 }
 

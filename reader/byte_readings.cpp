@@ -57,9 +57,16 @@ void set_up_readings(ByteReadings& readings, os::NativeView keyword,
 std::size_t legacy_reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
                                    const char* begin, const char* end) {
   if (readings.count < 3) return legacy_reading;
-  const bool cp932 = text::is_cp932(begin, end);
-  const bool euc_jp = text::is_euc_jp(begin, end);
-  if (cp932 != euc_jp) choice.last = cp932 ? legacy_reading : second_legacy_reading;
+  // Only a line valid in the other legacy encoding and not in the one in hand changes it: the
+  // one in hand is checked only where the other is valid (most lines of one fail the other's
+  // check at their first characters).
+  const bool cp932_in_hand = choice.last == legacy_reading;
+  const bool other_valid =
+      cp932_in_hand ? text::is_euc_jp(begin, end) : text::is_cp932(begin, end);
+  if (!other_valid) return choice.last;
+  const bool in_hand_valid =
+      cp932_in_hand ? text::is_cp932(begin, end) : text::is_euc_jp(begin, end);
+  if (!in_hand_valid) choice.last = cp932_in_hand ? second_legacy_reading : legacy_reading;
   return choice.last;
 }
 
@@ -102,15 +109,15 @@ Stretch next_stretch(const ByteReadings& readings, LegacyChoice& choice, std::si
   while (line_end < end) {
     const char* next_high = text::find_high_byte(line_end, end);
     if (!next_high) return {end, reading};
-    const char* next_line = line_start_of(line_end, next_high);
-    if (next_line > line_end) {
-      line_end = next_line;  // ASCII lines go with it
+    const char* next_end = line_end_of(line_end, end);
+    if (next_high >= next_end) {
+      line_end = line_start_of(next_end, next_high);  // ASCII lines go with it
       continue;
     }
-    const char* next_end = line_end_of(next_high, end);
+    // The bytes before next_high are ASCII, which every reading reads alike.
     if (text::is_utf8(next_high, next_end)) break;
     LegacyChoice after = choice;
-    if (legacy_reading_of_line(readings, after, line_end, next_end) != reading) break;
+    if (legacy_reading_of_line(readings, after, next_high, next_end) != reading) break;
     choice = after;
     line_end = next_end;
   }

@@ -13,6 +13,7 @@
 #include "text/command_line.h"
 #include "text/encoding_guess.h"
 #include "text/kernels.h"
+#include "text/line_encoding.h"
 #include "text/paths.h"
 #include "text/search.h"
 #include "text/template_names.h"
@@ -413,6 +414,76 @@ TEST(EncodingGuess, TheFirstHighByteAtEveryPlaceWithEveryKernel) {
   }
   const std::string text = "ok \xE3\x81\x82";
   EXPECT_EQ(text::find_high_byte(text.data(), text.data() + text.size()), text.data() + 3);
+}
+
+// A fault at every place of text of every sequence length, across the 64-byte blocks of the
+// vector check: each kernel ends the valid prefix where the fault begins, and a sequence cut
+// short at the end ends it at that sequence's first byte.
+TEST(Utf8Check, EveryKernelEndsTheValidTextWhereTheFirstFaultBegins) {
+  std::string whole;
+  const char* const characters[] = {"a", "\xC2\xB1", "\xE3\x81\x82", "\xF0\x9F\x98\x80",
+                                    "\xEF\xBF\xBD", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\n"};
+  // Characters of each length, then ASCII over whole blocks, then characters again.
+  for (std::size_t i = 0; whole.size() < 150; ++i) whole += characters[i * 5 % 8];
+  whole += std::string(140, 'x');
+  for (std::size_t i = 0; whole.size() < 400; ++i) whole += characters[i * 3 % 8];
+  const auto length_of = [](char first) -> std::size_t {
+    const unsigned char b = static_cast<unsigned char>(first);
+    return b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+  };
+  std::vector<std::size_t> starts;  // where each character of whole begins
+  for (std::size_t at = 0; at < whole.size(); at += length_of(whole[at])) starts.push_back(at);
+  const std::string faults[] = {"\x80",         "\xBF\xBF",         "\xC0\x80",
+                                "\xC1\xBF",     "\xE0\x80\x80",     "\xED\xA0\x80",
+                                "\xF0\x80\x80\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                                "\xFF",         "\xC2" "a",         "\xE3\x81" "a",
+                                "\xF0\x9F\x98" "a", "\xE3\xC2\xB1"};
+  for (const text::Kernel kind : kernels_here()) {
+    ASSERT_EQ(text::utf8_valid_end(whole.data(), whole.data() + whole.size(), kind),
+              whole.data() + whole.size());
+    for (const std::size_t at : starts) {
+      for (const std::string& fault : faults) {
+        const std::string bytes = whole.substr(0, at) + fault + whole.substr(at);
+        ASSERT_EQ(text::utf8_valid_end(bytes.data(), bytes.data() + bytes.size(), kind),
+                  bytes.data() + at)
+            << static_cast<int>(kind) << " at " << at << " fault " << testing::PrintToString(fault);
+      }
+      // Cut short at the end: each byte of a sequence of two or more.
+      const std::size_t length = length_of(whole[at]);
+      for (std::size_t cut = 1; cut < length; ++cut)
+        ASSERT_EQ(text::utf8_valid_end(whole.data(), whole.data() + at + cut, kind),
+                  whole.data() + at)
+            << static_cast<int>(kind) << " cut at " << at << "+" << cut;
+    }
+  }
+}
+
+// The vector check passes over valid text to within a block of its end, and never past the
+// first fault: it is the plain check's skip, never its judge.
+TEST(Utf8Check, TheVectorCheckPassesOverValidTextAndStopsBeforeAFault) {
+  const std::string characters[] = {"ab", "\xC2\xB1", "\xE3\x81\x82", "\xF0\x9F\x98\x80"};
+  for (const text::Kernel kind : kernels_here()) {
+    const text::kernel::Kernels* kernels = text::kernel::kernels_of(kind);
+    if (!kernels || !kernels->utf8_whole_prefix) continue;
+    for (const std::string& character : characters) {
+      std::string valid;
+      while (valid.size() < 1000) valid += character;
+      for (std::size_t size = 0; size <= valid.size(); size += 7) {
+        const char* passed = kernels->utf8_whole_prefix(valid.data(), valid.data() + size);
+        ASSERT_GE(passed + 64 + 3, valid.data() + size) << size;
+        ASSERT_LE(passed, valid.data() + size) << size;
+      }
+      for (const std::string& fault : {std::string("\x80"), std::string("\xE3\x81") + "a",
+                                       std::string("\xF0\x9F\x98") + "a", std::string("\xC0\x80")}) {
+        for (std::size_t at = 0; at < 300; at += character.size()) {
+          const std::string bytes = valid.substr(0, at) + fault + valid.substr(at);
+          const char* passed = kernels->utf8_whole_prefix(bytes.data(), bytes.data() + bytes.size());
+          ASSERT_LE(passed, bytes.data() + at) << at << " " << testing::PrintToString(fault);
+          ASSERT_GE(passed + 64 + 3, bytes.data() + at) << at;
+        }
+      }
+    }
+  }
 }
 
 TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {

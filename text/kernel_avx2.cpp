@@ -86,10 +86,12 @@ const char16_t* find_last16_avx2(const char16_t* from, const char16_t* to, char1
 
 }  // namespace
 
+const char* utf8_whole_prefix_avx2(const char* from, const char* to);  // utf8_check_avx2.cpp
+
 extern const Kernels avx2;
 const Kernels avx2 = {Avx2::width,           find_pairs_avx2,      count_line_feeds_avx2,
                       find_first_avx2,       find_last_avx2,       find_unit16_avx2,
                       find_last16_avx2,      drop_cr_before_lf_avx2, add_cr_before_lf_avx2,
-                      copy_run_avx2, find_high_avx2};
+                      copy_run_avx2, find_high_avx2, utf8_whole_prefix_avx2};
 
 }  // namespace text::kernel

@@ -88,6 +88,6 @@ extern const Kernels sse2;
 const Kernels sse2 = {Sse2::width,           find_pairs_sse2,      count_line_feeds_sse2,
                       find_first_sse2,       find_last_sse2,       find_unit16_sse2,
                       find_last16_sse2,      drop_cr_before_lf_sse2, add_cr_before_lf_sse2,
-                      copy_run_sse2, find_high_sse2};
+                      copy_run_sse2, find_high_sse2, nullptr};
 
 }  // namespace text::kernel

@@ -50,6 +50,11 @@ struct Kernels {
   void (*copy_run)(char* out, const char* in, std::size_t size);
   // The first byte above 0x7F in [from, to), or nullptr, leaving a range as find_first does.
   const char* (*find_high)(const char* from, const char* to, const char*& rest);
+  // The end of a prefix of [from, to) that is whole, well-formed UTF-8 sequences, from a
+  // character start: the start of the first 64 bytes that show a fault, or the end of the
+  // last whole 64, less a sequence that runs on past it. nullptr in kinds that have none
+  // (SSE2 lacks the byte shuffle that the check looks its tables up with).
+  const char* (*utf8_whole_prefix)(const char* from, const char* to);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

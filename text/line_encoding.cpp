@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/kernels.h"
 
 namespace text {
 
@@ -53,7 +54,10 @@ bool in(unsigned char b, unsigned char low, unsigned char high) {
 
 }  // namespace
 
-const char* utf8_valid_end(const char* from, const char* to) {
+namespace {
+
+// The plain check, from a character start.
+const char* utf8_valid_end_plain(const char* from, const char* to) {
   const auto* p = reinterpret_cast<const unsigned char*>(from);
   const auto* end = reinterpret_cast<const unsigned char*>(to);
   for (;;) {
@@ -63,6 +67,34 @@ const char* utf8_valid_end(const char* from, const char* to) {
     if (length == 0) return reinterpret_cast<const char*>(p);
     p += length;
   }
+}
+
+const char* utf8_valid_end_with(const kernel::Kernels* vector, const char* from, const char* to) {
+  if (!vector || !vector->utf8_whole_prefix) return utf8_valid_end_plain(from, to);
+  // The plain check first, on the first bytes: a line of another encoding mostly fails at its
+  // first character. A sequence cut short by the end of those bytes is taken up again.
+  constexpr std::ptrdiff_t first_bytes = 64;
+  if (to - from > first_bytes) {
+    const char* near = from + first_bytes;
+    const char* valid = utf8_valid_end_plain(from, near);
+    if (near - valid >= 4) return valid;  // a fault, not a cut
+    from = valid;
+  }
+  // The vector check passes over what it finds whole; the plain one finds where it ends.
+  return utf8_valid_end_plain(vector->utf8_whole_prefix(from, to), to);
+}
+
+// The fastest kernel, looked up once rather than at every line.
+const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
+
+}  // namespace
+
+const char* utf8_valid_end(const char* from, const char* to) {
+  return utf8_valid_end_with(fastest, from, to);
+}
+
+const char* utf8_valid_end(const char* from, const char* to, Kernel kind) {
+  return utf8_valid_end_with(kernel::kernels_of(kind), from, to);
 }
 
 bool is_cp932(const char* from, const char* to) {

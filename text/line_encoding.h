@@ -6,12 +6,17 @@
 
 #include <cstddef>
 
+#include "text/kernels.h"
+
 namespace text {
 
 // The end of the longest prefix of [from, to) that is whole, well-formed UTF-8 sequences
 // (text::reads_as_utf8's rule): to where all of it is, else the first byte of the first
-// sequence that is malformed or cut short by to. ASCII is passed over eight bytes at a time.
+// sequence that is malformed or cut short by to. ASCII is passed over eight bytes at a time,
+// and where the processor has the vector check, whole sequences 64 bytes at a time.
 const char* utf8_valid_end(const char* from, const char* to);
+// The same with the kernels of kind (the plain check alone where they have no UTF-8 check).
+const char* utf8_valid_end(const char* from, const char* to, Kernel kind);
 
 inline bool is_utf8(const char* from, const char* to) {
   return utf8_valid_end(from, to) == to;
