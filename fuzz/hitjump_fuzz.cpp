@@ -308,8 +308,9 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
 //    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
 //    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
 //    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
-// Where UTF-8 ends, by each kernel as by the plain check: on the text, and on its valid
-// start said over and over (long enough for the vector check's blocks) before the rest.
+// Where UTF-8 ends, and the first line that may be EUC-JP, by each kernel as by the plain
+// check: on the text, and on its valid start said over and over (long enough for the vector
+// check's blocks) before the rest.
 void check_utf8(std::string_view text, text::Kernel kind) {
   const char* plain_end =
       text::utf8_valid_end(text.data(), text.data() + text.size(), text::Kernel::portable);
@@ -323,6 +324,11 @@ void check_utf8(std::string_view text, text::Kernel kind) {
     if (text::utf8_valid_end(bytes.data(), bytes.data() + bytes.size(), kind) != want) {
       fuzz::print_field("text", bytes);
       differs("utf8_valid_end", kernel_names[static_cast<int>(kind)]);
+    }
+    if (text::find_euc_jp_line(bytes.data(), bytes.data() + bytes.size(), kind) !=
+        text::find_euc_jp_line(bytes.data(), bytes.data() + bytes.size(), text::Kernel::portable)) {
+      fuzz::print_field("text", bytes);
+      differs("find_euc_jp_line", kernel_names[static_cast<int>(kind)]);
     }
   }
 }

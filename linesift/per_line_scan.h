@@ -78,6 +78,19 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
   return lf || run.last ? decide_held_line(s, run, after) : Scan::more;
 }
 
+// Whether the whole lines [from, to) may be searched as one text, their reading looked at only
+// at matches: with two readings, always where the file allows it; with code page 932 and
+// EUC-JP beside UTF-8, while code page 932 is the legacy reading in hand and no line may be
+// EUC-JP, so that every line that is not UTF-8 is read in code page 932, as before it.
+template <class Unit>
+bool at_matches_in(const Sifting<Unit>& s, const Unit* from, const Unit* to) {
+  if (!s.reading_at_matches) return false;
+  if (s.per_line->count == 2) return true;
+  if constexpr (sizeof(Unit) == 1)
+    return s.legacy.last == reader::legacy_reading && !text::find_euc_jp_line(from, to);
+  return false;
+}
+
 // The lines of a run of byte text read line by line: stretches of lines read alike each
 // searched as a file in one reading is (scan_stretch(from, to)), or where the reading is
 // looked at only at matches all the run's whole lines at once; a line that the run ends
@@ -92,10 +105,10 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
   }
   const Unit* open_line = begin + (run.open_line - run.begin) / sizeof(Unit);
   const Unit* whole_end = run.last ? limit : std::max(from, open_line);
-  if (s.reading_at_matches && from < whole_end &&
-      scan_stretch(from, whole_end) == Scan::stop)
+  s.at_matches_in_run = at_matches_in(s, from, whole_end);
+  if (s.at_matches_in_run && from < whole_end && scan_stretch(from, whole_end) == Scan::stop)
     return Scan::stop;
-  for (const Unit* pos = s.reading_at_matches ? whole_end : from; pos < whole_end;) {
+  for (const Unit* pos = s.at_matches_in_run ? whole_end : from; pos < whole_end;) {
     const reader::Stretch stretch =
         reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
                              reinterpret_cast<const char*>(whole_end));
@@ -118,7 +131,7 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
 template <class Unit>
 bool begins_character_of_line(const Sifting<Unit>& s, const Unit* line, const Unit* line_end,
                               const Unit* hit) {
-  if (!s.reading_at_matches) return begins_character(*s.key, line, hit);
+  if (!s.at_matches_in_run) return begins_character(*s.key, line, hit);
   if constexpr (sizeof(Unit) == 1) {
     const text::CharRule* legacy = reader::rule_to_check(s.per_line->readings[reader::legacy_reading]);
     if (hit == line || !legacy || text::ends_character(*legacy, static_cast<unsigned char>(hit[-1])))
@@ -129,12 +142,15 @@ bool begins_character_of_line(const Sifting<Unit>& s, const Unit* line, const Un
 }
 
 // Whether the matches of a file read line by line may look at a line's reading only where
-// they are found: two readings, one keyword's bytes, and output that does not change with
+// they are found: one keyword's bytes in every reading, and output that does not change with
 // the reading.
 inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_keys,
                                const Output& output) {
-  return readings.count == 2 && same_keys &&
-         (!output.terminal || readings.readings[0].codeset == readings.readings[1].codeset);
+  if (!same_keys) return false;
+  for (std::size_t i = 1; i < readings.count; ++i)
+    if (output.terminal && readings.readings[i].codeset != readings.readings[0].codeset)
+      return false;
+  return true;
 }
 
 }  // namespace linesift

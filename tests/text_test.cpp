@@ -486,6 +486,35 @@ TEST(Utf8Check, TheVectorCheckPassesOverValidTextAndStopsBeforeAFault) {
   }
 }
 
+// The first line that may be EUC-JP, after lines of ASCII, code page 932 and UTF-8 of every
+// length (so that each line's bytes and its line feed fall at every place of the 64-byte
+// masks), and as the last line without a line feed: every kernel finds it where it begins.
+TEST(EucJpLines, EveryKernelFindsTheFirstLineThatMayBeEucJp) {
+  const std::string others[] = {"ascii only\n", "\x83\x47\x83\x89\x81\x5B x\n",
+                                "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\n", "\xFF\xA4\xA2\n",
+                                "\xA4\xA2\x90\n"};
+  const std::string euc_jp[] = {"\xA5\xA8\xA5\xE9\xA1\xBC x\n", "\x8E\xB1\n",
+                                "\xE6\x8E\xA5\n"};  // the last is UTF-8 too: it may be EUC-JP
+  for (const text::Kernel kind : kernels_here()) {
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+      std::string before;
+      for (std::size_t i = 0; before.size() < 200; ++i)
+        before += std::string(pad * (i + 1) % 71, '-') + others[i % std::size(others)];
+      ASSERT_EQ(text::find_euc_jp_line(before.data(), before.data() + before.size(), kind),
+                nullptr) << static_cast<int>(kind) << " " << pad;
+      for (const std::string& line : euc_jp) {
+        for (const bool feed_at_end : {true, false}) {
+          const std::string last = feed_at_end ? line : line.substr(0, line.size() - 1);
+          const std::string bytes = before + std::string(pad, '-') + last + others[1];
+          const char* end = bytes.data() + (feed_at_end ? bytes.size() : before.size() + pad + last.size());
+          ASSERT_EQ(text::find_euc_jp_line(bytes.data(), end, kind), bytes.data() + before.size())
+              << static_cast<int>(kind) << " " << pad << " " << testing::PrintToString(line);
+        }
+      }
+    }
+  }
+}
+
 TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {
   const struct {
     std::string_view locale;

@@ -21,6 +21,7 @@ struct Avx2 {
   static Vec either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
   static bool none(Vec a) { return _mm256_testz_si256(a, a) != 0; }
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
+  static Vec at_most(Vec a, Vec b) { return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
   static Vec zero() { return _mm256_setzero_si256(); }
   static void store(char* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -84,6 +85,10 @@ const char16_t* find_last16_avx2(const char16_t* from, const char16_t* to, char1
   return find_last16<Avx2>(from, to, unit, rest);
 }
 
+const char* find_euc_jp_line_avx2(const char* from, const char* to) {
+  return find_euc_jp_line<Avx2>(from, to);
+}
+
 }  // namespace
 
 const char* utf8_whole_prefix_avx2(const char* from, const char* to);  // utf8_check_avx2.cpp
@@ -92,6 +97,7 @@ extern const Kernels avx2;
 const Kernels avx2 = {Avx2::width,           find_pairs_avx2,      count_line_feeds_avx2,
                       find_first_avx2,       find_last_avx2,       find_unit16_avx2,
                       find_last16_avx2,      drop_cr_before_lf_avx2, add_cr_before_lf_avx2,
-                      copy_run_avx2, find_high_avx2, utf8_whole_prefix_avx2};
+                      copy_run_avx2, find_high_avx2, utf8_whole_prefix_avx2,
+                      find_euc_jp_line_avx2};
 
 }  // namespace text::kernel

@@ -20,6 +20,7 @@ struct Sse2 {
   static Vec either(Vec a, Vec b) { return _mm_or_si128(a, b); }
   static bool none(Vec a) { return _mm_movemask_epi8(a) == 0; }
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+  static Vec at_most(Vec a, Vec b) { return _mm_cmpeq_epi8(_mm_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
   static Vec zero() { return _mm_setzero_si128(); }
   static void store(char* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -82,12 +83,16 @@ const char16_t* find_last16_sse2(const char16_t* from, const char16_t* to, char1
   return find_last16<Sse2>(from, to, unit, rest);
 }
 
+const char* find_euc_jp_line_sse2(const char* from, const char* to) {
+  return find_euc_jp_line<Sse2>(from, to);
+}
+
 }  // namespace
 
 extern const Kernels sse2;
 const Kernels sse2 = {Sse2::width,           find_pairs_sse2,      count_line_feeds_sse2,
                       find_first_sse2,       find_last_sse2,       find_unit16_sse2,
                       find_last16_sse2,      drop_cr_before_lf_sse2, add_cr_before_lf_sse2,
-                      copy_run_sse2, find_high_sse2, nullptr};
+                      copy_run_sse2, find_high_sse2, nullptr, find_euc_jp_line_sse2};
 
 }  // namespace text::kernel

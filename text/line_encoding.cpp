@@ -87,7 +87,42 @@ const char* utf8_valid_end_with(const kernel::Kernels* vector, const char* from,
 // The fastest kernel, looked up once rather than at every line.
 const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
 
+bool never_in_euc_jp(unsigned char b) {
+  return (b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0xA0) || b == 0xFF;
+}
+
+// Byte by byte: the rule that the vector kernels follow 64 bytes at a time.
+const char* find_euc_jp_line_plain(const char* from, const char* to) {
+  const char* line = from;
+  bool high = false, never = false;
+  for (const char* at = from; at < to; ++at) {
+    const unsigned char b = static_cast<unsigned char>(*at);
+    if (b == '\n') {
+      if (high && !never) return line;
+      high = never = false;
+      line = at + 1;
+    } else if (b >= 0x80) {
+      high = true;
+      never = never || never_in_euc_jp(b);
+    }
+  }
+  return high && !never ? line : nullptr;
+}
+
+const char* find_euc_jp_line_with(const kernel::Kernels* vector, const char* from,
+                                  const char* to) {
+  return vector ? vector->find_euc_jp_line(from, to) : find_euc_jp_line_plain(from, to);
+}
+
 }  // namespace
+
+const char* find_euc_jp_line(const char* from, const char* to) {
+  return find_euc_jp_line_with(fastest, from, to);
+}
+
+const char* find_euc_jp_line(const char* from, const char* to, Kernel kind) {
+  return find_euc_jp_line_with(kernel::kernels_of(kind), from, to);
+}
 
 const char* utf8_valid_end(const char* from, const char* to) {
   return utf8_valid_end_with(fastest, from, to);

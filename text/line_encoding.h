@@ -22,6 +22,15 @@ inline bool is_utf8(const char* from, const char* to) {
   return utf8_valid_end(from, to) == to;
 }
 
+// The start of the first line in [from, to) (from a line start; the line that to cuts counts
+// as it is) that may be text of EUC-JP: one that holds a byte above 0x7F and none of those
+// EUC-JP never holds (80-8D, 90-A0, FF). nullptr where there is none. Lines of code page 932
+// and of UTF-8 Japanese mostly hold such a byte, and so never change which of the two legacy
+// encodings a line valid in both is read in while code page 932 is the one. 64 bytes at a
+// time where the processor has vector kernels.
+const char* find_euc_jp_line(const char* from, const char* to);
+const char* find_euc_jp_line(const char* from, const char* to, Kernel kind);
+
 // Whether [from, to) is text of code page 932: 00-7F and A1-DF alone, 81-9F and E0-FC each
 // with a byte of 40-7E or 80-FC after it.
 bool is_cp932(const char* from, const char* to);

@@ -5,7 +5,8 @@
 //   equal16(Vec, Vec) (16-bit lanes), both(Vec, Vec), either(Vec, Vec), none(Vec), mask(Vec)
 //   (bit i for byte i), minus(Vec, Vec), zero(), byte_sum(Vec), store(char*, Vec),
 //   pick(Vec mask, Vec a, Vec b) (a where mask is set, else b), below(n) (the first n bytes
-//   set, n at most width) and shift_down(Vec) (byte i + 1 moved to byte i, the last zero).
+//   set, n at most width), shift_down(Vec) (byte i + 1 moved to byte i, the last zero) and
+//   at_most(Vec a, Vec b) (the bytes where a <= b, unsigned).
 // Nothing else is included but the kernels' declarations, so that no shared inline function
 // is compiled for an instruction set that the processor may lack.
 #pragma once
@@ -272,6 +273,60 @@ std::size_t count_line_feeds(const char* p, std::size_t size) {
   for (std::size_t i = 0; i < size; i += V::width)
     counts = V::minus(counts, V::equal(V::load(p + i), lf));  // a match is -1
   return V::byte_sum(counts);
+}
+
+// The start of the first line in [from, to), from a line start, that holds a byte above 0x7F
+// and none of the bytes that EUC-JP never holds (80-8D, 90-A0, FF): a line that may be EUC-JP.
+// The line that to cuts counts as it is. nullptr where there is none. Each 64 bytes give
+// masks of their high bytes, of those that are never EUC-JP, and of line feeds; what a line
+// holds is carried over the masks it spans. The bytes after the last 64 are looked at one by
+// one, by the same rule.
+template <class V>
+const char* find_euc_jp_line(const char* from, const char* to) {
+  const auto never_euc_jp = [](unsigned char b) {
+    return (b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0xA0) || b == 0xFF;
+  };
+  const char* line = from;
+  bool high = false;   // the line from line holds a byte above 0x7F so far
+  bool never = false;  // and one that EUC-JP never holds
+  const char* at = from;
+  for (; to - at >= 64; at += 64) {
+    std::uint64_t highs = 0, nevers = 0, feeds = 0;
+    for (std::size_t i = 0; i < 64 / V::width; ++i) {
+      const typename V::Vec v = V::load(at + i * V::width);
+      const typename V::Vec never_bytes = V::either(
+          V::either(V::at_most(V::minus(v, V::splat('\x80')), V::splat('\x0D')),
+                    V::at_most(V::minus(v, V::splat('\x90')), V::splat('\x10'))),
+          V::equal(v, V::splat('\xFF')));
+      highs |= V::mask(v) << (i * V::width);
+      nevers |= V::mask(never_bytes) << (i * V::width);
+      feeds |= V::mask(V::equal(v, V::splat('\n'))) << (i * V::width);
+    }
+    std::uint64_t ended = 0;  // the bits of the lines that end in these 64 bytes
+    for (; feeds != 0; feeds &= feeds - 1) {
+      const int feed = __builtin_ctzll(feeds);
+      const std::uint64_t through = feed == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << feed) - 1;
+      const std::uint64_t own = through & ~ended;
+      if ((high || (highs & own) != 0) && !(never || (nevers & own) != 0)) return line;
+      high = never = false;
+      line = at + feed + 1;
+      ended = through;
+    }
+    high = high || (highs & ~ended) != 0;
+    never = never || (nevers & ~ended) != 0;
+  }
+  for (; at < to; ++at) {
+    const unsigned char b = static_cast<unsigned char>(*at);
+    if (b == '\n') {
+      if (high && !never) return line;
+      high = never = false;
+      line = at + 1;
+    } else if (b >= 0x80) {
+      high = true;
+      never = never || never_euc_jp(b);
+    }
+  }
+  return high && !never ? line : nullptr;
 }
 
 }  // namespace text::kernel
