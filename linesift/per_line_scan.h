@@ -141,16 +141,30 @@ bool begins_character_of_line(const Sifting<Unit>& s, const Unit* line, const Un
   return true;
 }
 
-// Whether the matches of a file read line by line may look at a line's reading only where
-// they are found: one keyword's bytes in every reading, and output that does not change with
-// the reading.
-inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_keys,
-                               const Output& output) {
-  if (!same_keys) return false;
+// Whether the output of a file read line by line changes with a line's reading.
+inline bool output_per_reading(const reader::ByteReadings& readings, const Output& output) {
   for (std::size_t i = 1; i < readings.count; ++i)
     if (output.terminal && readings.readings[i].codeset != readings.readings[0].codeset)
-      return false;
-  return true;
+      return true;
+  return false;
+}
+
+// Whether the matches of a file read line by line may look at a line's reading only where
+// they are found: one keyword's bytes in every reading, and output that does not change with
+// the reading, or only lines with the keyword written, each taking its reading as it goes out.
+inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_keys,
+                               const Output& output, const Selection& selection) {
+  return same_keys && (!output_per_reading(readings, output) || !inverted(selection));
+}
+
+// A line with the keyword, of a run searched as one text, goes out in its reading: UTF-8
+// where it is valid UTF-8, else the legacy reading that the run keeps.
+template <class Unit>
+void take_reading_of_written_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
+  if constexpr (sizeof(Unit) == 1) {
+    if (s.at_matches_in_run && s.output.terminal)
+      take_reading(s, text::is_utf8(line, line_end) ? reader::utf8_reading : s.legacy.last);
+  }
 }
 
 }  // namespace linesift

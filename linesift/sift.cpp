@@ -149,6 +149,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
       put_lines(s.output, unwritten, line.begin);
       unwritten = line.end;
     } else if (step != Step::skip) {
+      take_reading_of_written_line(s, line.begin, line.end);
       put_units(s.output, line.text_begin, line.end);
       if (line.end == limit && !s.half_unit_alone) put_half_unit(s);
     }
@@ -256,7 +257,8 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
   const bool per_line = readings && reader::reads_per_line(*readings);
   Sifting<Unit> s{&choice.keys[0], choice, per_line ? readings : nullptr, selection, output, input,
                   open};
-  s.reading_at_matches = per_line && reading_at_matches(*readings, choice.same_keys, output);
+  s.reading_at_matches =
+      per_line && reading_at_matches(*readings, choice.same_keys, output, selection);
   sift_runs(s);
   reader::close_reader(input);
   // A file that is read on after the program (standard input that is a file, as in

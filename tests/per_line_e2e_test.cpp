@@ -94,6 +94,13 @@ TEST(LinesInTheirOwnEncoding, AMixedLogIsReadLineByLine) {
   stored.push_back("LINESIFT_OUTPUT=bytes");
   EXPECT_EQ(sift({"utf8", path}, stored).out, "エラー utf8\n");
   EXPECT_EQ(sift({"sjis", path}, stored).out, support::converted("エラー 接続 sjis\n", "CP932"));
+  // A keyword of the same bytes in every reading, in lines of code page 932 and UTF-8 alone:
+  // each line written goes out from its own encoding.
+  const std::string two = "start\n" + support::converted("エラー 接続 sjis\n", "CP932") +
+                          "エラー utf8 s\n" + support::converted("異常 s\n", "CP932") + "end\n";
+  const std::string two_path = support::fixture("per-line-two.log", two);
+  EXPECT_EQ(sift({"s", two_path}, env).out, "start\nエラー 接続 sjis\nエラー utf8 s\n異常 s\n");
+  EXPECT_EQ(sift({"s", two_path, "4"}, env).out, "異常 s\n");
 }
 
 // A first line of 4,095 bytes whose only byte above 0x7F is its last but one, arriving in a
