@@ -83,8 +83,8 @@ const char16_t* find_last16_sse2(const char16_t* from, const char16_t* to, char1
   return find_last16<Sse2>(from, to, unit, rest);
 }
 
-const char* find_euc_jp_line_sse2(const char* from, const char* to) {
-  return find_euc_jp_line<Sse2>(from, to);
+const char* find_euc_jp_line_sse2(const char* from, const char* to, const char*& rest) {
+  return find_euc_jp_line<Sse2>(from, to, rest);
 }
 
 }  // namespace

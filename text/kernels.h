@@ -55,8 +55,10 @@ struct Kernels {
   // last whole 64, less a sequence that runs on past it. nullptr in kinds that have none
   // (SSE2 lacks the byte shuffle that the check looks its tables up with).
   const char* (*utf8_whole_prefix)(const char* from, const char* to);
-  // The start of the first line that may be EUC-JP (line_encoding.h), or nullptr.
-  const char* (*find_euc_jp_line)(const char* from, const char* to);
+  // The start of the first line that may be EUC-JP (line_encoding.h) among those that end in
+  // the whole 64 bytes from from, or nullptr with rest set to the start of the line that runs
+  // on past them.
+  const char* (*find_euc_jp_line)(const char* from, const char* to, const char*& rest);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

@@ -91,7 +91,7 @@ bool never_in_euc_jp(unsigned char b) {
   return (b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0xA0) || b == 0xFF;
 }
 
-// Byte by byte: the rule that the vector kernels follow 64 bytes at a time.
+// Byte by byte, from a line start: the rule that the vector kernels follow 64 bytes at a time.
 const char* find_euc_jp_line_plain(const char* from, const char* to) {
   const char* line = from;
   bool high = false, never = false;
@@ -111,7 +111,12 @@ const char* find_euc_jp_line_plain(const char* from, const char* to) {
 
 const char* find_euc_jp_line_with(const kernel::Kernels* vector, const char* from,
                                   const char* to) {
-  return vector ? vector->find_euc_jp_line(from, to) : find_euc_jp_line_plain(from, to);
+  if (vector) {
+    const char* rest = from;
+    if (const char* line = vector->find_euc_jp_line(from, to, rest)) return line;
+    from = rest;
+  }
+  return find_euc_jp_line_plain(from, to);
 }
 
 }  // namespace

@@ -277,20 +277,16 @@ std::size_t count_line_feeds(const char* p, std::size_t size) {
 
 // The start of the first line in [from, to), from a line start, that holds a byte above 0x7F
 // and none of the bytes that EUC-JP never holds (80-8D, 90-A0, FF): a line that may be EUC-JP.
-// The line that to cuts counts as it is. nullptr where there is none. Each 64 bytes give
-// masks of their high bytes, of those that are never EUC-JP, and of line feeds; what a line
-// holds is carried over the masks it spans. The bytes after the last 64 are looked at one by
-// one, by the same rule.
+// Each 64 bytes give masks of their high bytes, of those that are never EUC-JP, and of line
+// feeds; what a line holds is carried over the masks it spans. nullptr where no line that
+// ends in the whole 64s is one, with rest set to the start of the line that runs on past them,
+// which the plain check takes from there.
 template <class V>
-const char* find_euc_jp_line(const char* from, const char* to) {
-  const auto never_euc_jp = [](unsigned char b) {
-    return (b >= 0x80 && b <= 0x8D) || (b >= 0x90 && b <= 0xA0) || b == 0xFF;
-  };
+const char* find_euc_jp_line(const char* from, const char* to, const char*& rest) {
   const char* line = from;
   bool high = false;   // the line from line holds a byte above 0x7F so far
   bool never = false;  // and one that EUC-JP never holds
-  const char* at = from;
-  for (; to - at >= 64; at += 64) {
+  for (const char* at = from; to - at >= 64; at += 64) {
     std::uint64_t highs = 0, nevers = 0, feeds = 0;
     for (std::size_t i = 0; i < 64 / V::width; ++i) {
       const typename V::Vec v = V::load(at + i * V::width);
@@ -315,18 +311,8 @@ const char* find_euc_jp_line(const char* from, const char* to) {
     high = high || (highs & ~ended) != 0;
     never = never || (nevers & ~ended) != 0;
   }
-  for (; at < to; ++at) {
-    const unsigned char b = static_cast<unsigned char>(*at);
-    if (b == '\n') {
-      if (high && !never) return line;
-      high = never = false;
-      line = at + 1;
-    } else if (b >= 0x80) {
-      high = true;
-      never = never || never_euc_jp(b);
-    }
-  }
-  return high && !never ? line : nullptr;
+  rest = line;
+  return nullptr;
 }
 
 }  // namespace text::kernel
