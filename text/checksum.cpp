@@ -9,10 +9,18 @@ static_assert(std::endian::native == std::endian::little, "words are read in pla
 
 namespace {
 
-// Each word of 8 bytes is mixed into the sum with one multiplication: a changed byte changes
-// the words after it through the carries of every multiplication that follows.
+// Each word of 8 bytes is mixed into its sum with one multiplication: a changed byte changes
+// that sum, and every multiplication after it keeps the difference.
 constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15;
 
+// A word into its sum: one multiplication, which keeps a difference (it is odd), so that the
+// sums of four words run side by side at a multiplication each.
+std::uint64_t added(std::uint64_t sum, std::uint64_t word) {
+  return (sum ^ word) * multiplier;
+}
+
+// The sums into the value, the high bits folded into the low ones that the words' carries
+// never reach.
 std::uint64_t mixed(std::uint64_t sum, std::uint64_t word) {
   sum = (sum ^ word) * multiplier;
   return sum ^ (sum >> 29);
@@ -22,6 +30,7 @@ std::uint64_t mixed(std::uint64_t sum, std::uint64_t word) {
 
 void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
   if (size == 0) return;
+  std::uint64_t word_at = checksum.bytes / 8;  // the place of the word in hand
   std::size_t in_word = static_cast<std::size_t>(checksum.bytes % 8);
   checksum.bytes += size;
   // The word begun by the bytes added before.
@@ -29,24 +38,41 @@ void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
     checksum.partial |= std::uint64_t{static_cast<unsigned char>(*data++)} << (8 * in_word);
     --size;
     if (++in_word == 8) {
-      checksum.sum = mixed(checksum.sum, checksum.partial);
+      checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], checksum.partial);
       checksum.partial = 0;
       in_word = 0;
+      ++word_at;
     }
   }
-  std::uint64_t sum = checksum.sum;
-  for (; size >= 8; data += 8, size -= 8) {
+  const auto next_word = [&] {
     std::uint64_t word;
     std::memcpy(&word, data, 8);  // the same order as the partial word's bytes
-    sum = mixed(sum, word);
+    data += 8;
+    size -= 8;
+    return word;
+  };
+  // A word at a time up to the first sum, then four at a time.
+  for (; size >= 8 && word_at % 4 != 0; ++word_at)
+    checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], next_word());
+  std::uint64_t a = checksum.sums[0], b = checksum.sums[1], c = checksum.sums[2],
+                d = checksum.sums[3];
+  for (; size >= 32; word_at += 4) {
+    a = added(a, next_word());
+    b = added(b, next_word());
+    c = added(c, next_word());
+    d = added(d, next_word());
   }
-  checksum.sum = sum;
+  checksum.sums[0] = a, checksum.sums[1] = b, checksum.sums[2] = c, checksum.sums[3] = d;
+  for (; size >= 8; ++word_at)
+    checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], next_word());
   for (std::size_t i = 0; i < size; ++i)
     checksum.partial |= std::uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
 }
 
 std::uint64_t checksum_value(const Checksum& checksum) {
-  return mixed(mixed(checksum.sum, checksum.partial), checksum.bytes);
+  std::uint64_t sum = checksum.partial;
+  for (const std::uint64_t lane : checksum.sums) sum = mixed(sum, lane);
+  return mixed(sum, checksum.bytes);
 }
 
 }  // namespace text

@@ -8,8 +8,10 @@
 
 namespace text {
 
+// Words of 8 bytes, each mixed into one of four sums by its place (word k into sums[k % 4]),
+// so that four mixings run side by side.
 struct Checksum {
-  std::uint64_t sum = 0;
+  std::uint64_t sums[4] = {};
   std::uint64_t bytes = 0;    // how many were added
   std::uint64_t partial = 0;  // the bytes of the word not yet complete
 };
