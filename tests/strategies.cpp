@@ -1,9 +1,11 @@
 #include "strategies.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -43,11 +45,21 @@ bool capture(void* context, std::string_view bytes, os::Error&) {
 }
 
 // A path that reads the bytes: a file, or a pipe fed in chunks of changing size by a thread.
+// With memory set, the reads after the first bytes come from memory instead (see
+// memory_reads): the file holds the bytes, a pipe only the first of them.
 struct Source {
   std::string path;
   int read_end = -1;
   std::thread writer;
+  bool from_memory = false;
+  std::string_view memory;
+  std::size_t fed = 0;  // bytes written into the pipe
 };
+
+// The size of the chunk that a pipe is fed after one of chunk bytes: 1, 8, 57, ...
+std::size_t next_chunk(std::size_t chunk) {
+  return chunk * 7 % 5003 + 1;
+}
 
 void open_source(Source& source, const std::string& bytes, bool pipe) {
   if (!pipe) {
@@ -60,6 +72,15 @@ void open_source(Source& source, const std::string& bytes, bool pipe) {
   if (::pipe(ends) != 0) std::abort();
   source.read_end = ends[0];
   source.path = "/dev/fd/" + std::to_string(ends[0]);
+  if (source.from_memory) {
+    // The first bytes, which the programs read before the reader starts; the rest comes from
+    // memory. Fewer than the pipe holds: the write does not wait.
+    source.fed = std::min<std::size_t>(bytes.size(), 4096);
+    if (::write(ends[1], bytes.data(), source.fed) != static_cast<ssize_t>(source.fed))
+      std::abort();
+    ::close(ends[1]);
+    return;
+  }
   source.writer = std::thread([bytes, fd = ends[1]] {
     std::size_t chunk = 1;
     for (std::size_t at = 0; at < bytes.size();) {
@@ -67,7 +88,7 @@ void open_source(Source& source, const std::string& bytes, bool pipe) {
       const ssize_t wrote = ::write(fd, bytes.data() + at, n);
       if (wrote <= 0) break;
       at += static_cast<std::size_t>(wrote);
-      chunk = chunk * 7 % 5003 + 1;
+      chunk = next_chunk(chunk);
     }
     ::close(fd);
   });
@@ -77,6 +98,68 @@ void close_source(Source& source) {
   if (source.read_end >= 0) ::close(source.read_end);
   if (source.writer.joinable()) source.writer.join();
   if (source.read_end < 0) ::unlink(source.path.c_str());
+}
+
+// The stand-in for the system's reads of a Source's bytes held in memory: a read takes what a
+// read of the file would, without a call to the system for each few bytes at the smallest
+// blocks. Plain reads go on from where the file stood at the first of them; a pipe's deliver
+// at most the chunk its writer last wrote, in the sizes a thread feeds the pipe. The file
+// itself does not move: the reader's own calls (its position, a seek back to it after a
+// read at an offset) find it where it was.
+struct MemoryReads {
+  const Source* source;
+  bool started = false;
+  std::uint64_t at = 0;
+  std::size_t chunk = 1;
+  std::size_t in_chunk = 0;  // a pipe's: bytes of the chunk written last not yet read
+};
+
+std::size_t pipe_bytes_read(const Source& source) {
+  int waiting = 0;
+  if (::ioctl(source.read_end, FIONREAD, &waiting) != 0) std::abort();
+  return source.fed - static_cast<std::size_t>(waiting);
+}
+
+std::ptrdiff_t memory_read(void* context, os::File* file, std::span<char> data, os::Error&) {
+  auto& reads = *static_cast<MemoryReads*>(context);
+  const std::string_view bytes = reads.source->memory;
+  if (!reads.started) {
+    reads.at = reads.source->read_end >= 0 ? pipe_bytes_read(*reads.source) : os::position(file);
+    reads.started = true;
+  }
+  const std::uint64_t left = bytes.size() - std::min<std::uint64_t>(reads.at, bytes.size());
+  std::size_t n = std::min<std::uint64_t>(data.size(), left);
+  if (reads.source->read_end >= 0 && n > 0) {
+    if (reads.in_chunk == 0) {
+      reads.in_chunk = reads.chunk;
+      reads.chunk = next_chunk(reads.chunk);
+    }
+    n = std::min(n, reads.in_chunk);
+    reads.in_chunk -= n;
+  }
+  if (n > 0) std::memcpy(data.data(), bytes.data() + reads.at, n);
+  reads.at += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+std::ptrdiff_t memory_read_at(void* context, os::File*, std::uint64_t offset,
+                              std::span<char> data, os::Error&) {
+  const std::string_view bytes = static_cast<MemoryReads*>(context)->source->memory;
+  if (offset >= bytes.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(data.size(), bytes.size() - offset);
+  std::memcpy(data.data(), bytes.data() + offset, n);
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+// The reads of the source at block_bytes: from memory at every block size but the default
+// one, whose runs read through the system.
+void set_reads(reader::Options& options, Source& source, MemoryReads& reads,
+               const std::string& bytes) {
+  if (options.block_bytes == reader::default_block_bytes) return;
+  source.from_memory = true;
+  source.memory = bytes;
+  reads.source = &source;
+  options.reads = {memory_read, memory_read_at, &reads};
 }
 
 // The stand-in for the system's reads of a Growth: the file on the disk grows once.
@@ -133,34 +216,38 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
   if (!strategy.pipe) options.reads = {growing_read, growing_read_at, &reads};
 }
 
-// The stand-in for the system's reads of a Rewrite.
+// The stand-in for the system's reads of a Rewrite. Reads ahead come in any order from two
+// threads: what counts is a read of bytes that a read before took already.
 struct RewritingReads {
   const Rewrite* rewrite;
   std::string path;
   std::mutex mutex;
-  std::uint64_t furthest = 0;  // the offset of the last bytes read so far
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;  // [start, end) of each read
   bool rewritten = false;
 };
 
-void note_read(RewritingReads& reads, std::uint64_t offset) {
+void note_read(RewritingReads& reads, std::uint64_t offset, std::size_t bytes) {
+  const std::uint64_t end = std::min<std::uint64_t>(offset + bytes, reads.rewrite->before.size());
   std::lock_guard<std::mutex> lock(reads.mutex);
-  if (offset < reads.furthest && !reads.rewritten) {
-    std::fstream(reads.path, std::ios::binary | std::ios::in | std::ios::out)
-        << reads.rewrite->after;
-    reads.rewritten = true;
+  for (const auto& [start, stop] : reads.taken) {
+    if (offset < stop && start < end && !reads.rewritten) {
+      std::fstream(reads.path, std::ios::binary | std::ios::in | std::ios::out)
+          << reads.rewrite->after;
+      reads.rewritten = true;
+    }
   }
-  reads.furthest = std::max(reads.furthest, offset);
+  if (offset < end) reads.taken.emplace_back(offset, end);
 }
 
 std::ptrdiff_t rewriting_read(void* context, os::File* file, std::span<char> data,
                               os::Error& error) {
-  note_read(*static_cast<RewritingReads*>(context), os::position(file));
+  note_read(*static_cast<RewritingReads*>(context), os::position(file), data.size());
   return os::read(file, data, error);
 }
 
 std::ptrdiff_t rewriting_read_at(void* context, os::File* file, std::uint64_t offset,
                                  std::span<char> data, os::Error& error) {
-  note_read(*static_cast<RewritingReads*>(context), offset);
+  note_read(*static_cast<RewritingReads*>(context), offset, data.size());
   return os::read_at(file, offset, data, error);
 }
 
@@ -287,9 +374,11 @@ model::Answer run_linesift(const std::string& file, const std::string& keyword,
                            std::size_t block_bytes, const text::CharRule& rule,
                            const os::FileEncoding& encoding) {
   Source source;
+  MemoryReads reads;
+  reader::Options options = options_of(strategy, block_bytes);
+  set_reads(options, source, reads, file);
   open_source(source, file, strategy.pipe);
-  const model::Answer answer = run_linesift_with(
-      source.path, keyword, num, options_of(strategy, block_bytes), rule, encoding);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule, encoding);
   close_source(source);
   return answer;
 }
@@ -298,9 +387,11 @@ std::int64_t run_find_line(const std::string& file, const std::string& keyword,
                            const text::CharRule& rule, const Strategy& strategy,
                            std::size_t block_bytes, const os::FileEncoding& encoding) {
   Source source;
+  MemoryReads reads;
+  reader::Options options = options_of(strategy, block_bytes);
+  set_reads(options, source, reads, file);
   open_source(source, file, strategy.pipe);
-  const std::int64_t line =
-      find_line_with(source.path, keyword, rule, options_of(strategy, block_bytes), encoding);
+  const std::int64_t line = find_line_with(source.path, keyword, rule, options, encoding);
   close_source(source);
   return line;
 }
