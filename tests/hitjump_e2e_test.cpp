@@ -435,15 +435,20 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
       // Read to the end, which is a block's end: the read after the last block finds nothing.
       {"read-ahead-absent", ahead, "nothing", 1},
   };
-  const Install in = install("search", nullptr);
-  support::fixture("search/hitjump.ini", in.recorder + " %d");
+  // Each case in a folder of its own, all run side by side.
+  std::vector<Install> installs;
+  std::vector<support::Run> runs;
   for (const LineCase& c : cases) {
-    fs::remove(in.dir + "/record.out");
+    const std::string name = std::string("search-") + c.name;
+    installs.push_back(install(name, nullptr));
+    support::fixture(name + "/hitjump.ini", installs.back().recorder + " %d");
     const std::string path = support::fixture(std::string("line-") + c.name, c.file);
-    const auto r = jump(in, {path + "#" + c.keyword});
-    EXPECT_EQ(r.status, 0) << c.name;
-    const std::string line = std::to_string(c.line);
-    EXPECT_EQ(in.record(), "[" + line + "]") << c.name;
+    runs.push_back({installs.back().program, {path + "#" + c.keyword}});
+  }
+  const std::vector<support::Result> results = support::run_side_by_side(runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << cases[i].name;
+    EXPECT_EQ(installs[i].record(), "[" + std::to_string(cases[i].line) + "]") << cases[i].name;
   }
 }
 
@@ -480,6 +485,9 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
   // The C library that qemu-user runs lacks converters for these character sets.
   if (support::under_qemu()) GTEST_SKIP() << "these locales do not load under qemu-user";
   std::vector<std::string> skipped;
+  std::vector<multibyte::Case> taken;
+  std::vector<Install> installs;
+  std::vector<support::Run> runs;
   for (const multibyte::Case& c : multibyte::cases()) {
     const auto env = support::locale_if_made(c.source, c.charmap, c.locale);
     if (!env) {
@@ -487,13 +495,15 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
       continue;
     }
     const std::string path = support::fixture("mb-" + c.name + ".log", c.file);
-    const Install in = install("mb-" + c.name, nullptr);
-    support::fixture("mb-" + c.name + "/hitjump.ini", in.recorder + " %d");
-    support::Options options;
-    options.env = *env;
-    const auto r = jump(in, {path + "#" + c.keyword}, options);
-    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
-    EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
+    installs.push_back(install("mb-" + c.name, nullptr));
+    support::fixture("mb-" + c.name + "/hitjump.ini", installs.back().recorder + " %d");
+    runs.push_back({installs.back().program, {path + "#" + c.keyword}, {.env = *env}});
+    taken.push_back(c);
+  }
+  const std::vector<support::Result> results = support::run_side_by_side(runs);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << taken[i].name << " " << results[i].err;
+    EXPECT_EQ(installs[i].record(), "[" + std::to_string(taken[i].line) + "]") << taken[i].name;
   }
   for (const std::string& locale : skipped)
     std::printf("skipped: localedef cannot make %s\n", locale.c_str());
@@ -505,17 +515,23 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
 TEST(HitjumpSearch, ALogInTheLegacyCodePageOfAUtf8Locale) {
   if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
   if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
+  std::vector<guessed::Case> taken;
+  std::vector<Install> installs;
+  std::vector<support::Run> runs;
   for (const guessed::Case& c : guessed::cases()) {
     const auto env = guessed::environment_of(c);
     if (!env) continue;
-    const support::Options options{.env = *env};
     const std::string path =
         support::fixture("guessed-" + c.name + ".log", support::converted(c.log, c.charset));
-    const Install in = install("guessed-" + c.name, nullptr);
-    support::fixture("guessed-" + c.name + "/hitjump.ini", in.recorder + " %d");
-    const auto r = jump(in, {path + "#" + c.keyword}, options);
-    EXPECT_EQ(r.status, 0) << c.name << " " << r.err;
-    EXPECT_EQ(in.record(), "[" + std::to_string(c.line) + "]") << c.name;
+    installs.push_back(install("guessed-" + c.name, nullptr));
+    support::fixture("guessed-" + c.name + "/hitjump.ini", installs.back().recorder + " %d");
+    runs.push_back({installs.back().program, {path + "#" + c.keyword}, {.env = *env}});
+    taken.push_back(c);
+  }
+  const std::vector<support::Result> results = support::run_side_by_side(runs);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << taken[i].name << " " << results[i].err;
+    EXPECT_EQ(installs[i].record(), "[" + std::to_string(taken[i].line) + "]") << taken[i].name;
   }
 }
 
@@ -859,12 +875,20 @@ TEST(HitjumpLaunch, TemplatesFillPathAndLineInTheirOrder) {
       {"quoted", "R \"%s x\" \"a\\\"b\" \\\\\\\"c\n", "R \"P x\" \"a\\\"b\" \\\\\\\"c\n",
        "[P x][a\"b][\\\"c]"},
   };
+  std::vector<Install> installs;
+  std::vector<support::Run> runs;
   for (const TemplateCase& c : cases) {
-    const Install in = install(std::string("tpl-") + c.name, nullptr);
+    installs.push_back(install(std::string("tpl-") + c.name, nullptr));
+    const Install& in = installs.back();
     support::fixture(std::string("tpl-") + c.name + "/hitjump.ini", fill(c.pattern, in, path));
-    const auto r = jump(in, {path + "#key"});
-    EXPECT_EQ(r.out, text(fill(c.echo, in, path))) << c.name;
-    EXPECT_EQ(r.status, 0) << c.name;
+    runs.push_back({in.program, {path + "#key"}});
+  }
+  const std::vector<support::Result> results = support::run_side_by_side(runs);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const TemplateCase& c = cases[i];
+    const Install& in = installs[i];
+    EXPECT_EQ(results[i].out, text(fill(c.echo, in, path))) << c.name;
+    EXPECT_EQ(results[i].status, 0) << c.name;
     EXPECT_EQ(in.record(), fill(c.record, in, path)) << c.name;
   }
 }

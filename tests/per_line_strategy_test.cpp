@@ -86,23 +86,38 @@ std::string random_mixed_file(std::mt19937& rng, std::size_t size) {
   return file;
 }
 
+// The model's answers for a file and keyword, the same at every block size: asked once.
+struct Expected {
+  model::Answer lines[3];  // for num "", "0" and "2"
+  std::int64_t line;
+};
+
+const std::string nums[] = {"", "0", "2"};
+
+Expected expected_of(const std::string& file, const std::string& typed, const Strategy& strategy,
+                     std::size_t readings) {
+  Expected want;
+  for (std::size_t i = 0; i < 3; ++i)
+    want.lines[i] = strategies::model_linesift_japanese(file, typed, nums[i], strategy, readings);
+  want.line = strategies::model_find_line_japanese(file, typed, strategy, readings);
+  return want;
+}
+
 // readings: 3 for UTF-8, code page 932 and EUC-JP; 2 for UTF-8 and code page 932, where a
 // keyword of the same bytes in both looks at a line's reading only at its matches.
 void expect_agreement(const std::string& file, const std::string& typed, const Strategy& strategy,
-                      std::size_t block, const char* name, std::size_t readings) {
+                      std::size_t block, const char* name, std::size_t readings,
+                      const Expected& want) {
   const os::FileEncoding& encoding =
       readings == 3 ? strategies::japanese_lines : strategies::cp932_lines;
-  for (const std::string num : {"", "0", "2"}) {
-    const model::Answer want =
-        strategies::model_linesift_japanese(file, typed, num, strategy, readings);
+  for (std::size_t i = 0; i < 3; ++i) {
     const model::Answer got =
-        strategies::run_linesift(file, typed, num, strategy, block, {}, encoding);
-    ASSERT_TRUE(got.out == want.out) << strategy.name << " " << block << " " << name << " '"
-                                     << typed << "' " << num << " " << readings;
-    ASSERT_EQ(got.status, want.status) << strategy.name << " " << block << " " << name;
+        strategies::run_linesift(file, typed, nums[i], strategy, block, {}, encoding);
+    ASSERT_TRUE(got.out == want.lines[i].out) << strategy.name << " " << block << " " << name
+                                              << " '" << typed << "' " << nums[i] << " " << readings;
+    ASSERT_EQ(got.status, want.lines[i].status) << strategy.name << " " << block << " " << name;
   }
-  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, encoding),
-            strategies::model_find_line_japanese(file, typed, strategy, readings))
+  ASSERT_EQ(strategies::run_find_line(file, typed, {}, strategy, block, encoding), want.line)
       << strategy.name << " " << block << " " << name << " '" << typed << "' " << readings;
 }
 
@@ -115,13 +130,18 @@ TEST_P(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
   const std::vector<std::string> keywords = {
       "エラー", "E", "ー", "ｱ", "", "\xF0\x9F\x98\x80" /* 😀: in no legacy encoding */,
       "\x83\x47" /* エ in code page 932 bytes, as a script types it */, "です\n"};
-  for (const BlockGroup& group : each_strategy::block_groups())
-    for (const MixedCase& c : mixed_cases(group))
-      for (const std::size_t block : group.blocks)
-        for (const std::string& keyword : keywords)
-          for (const std::size_t readings : {3, 2})
+  for (const BlockGroup& group : each_strategy::block_groups()) {
+    for (const MixedCase& c : mixed_cases(group)) {
+      for (const std::string& keyword : keywords) {
+        for (const std::size_t readings : {3, 2}) {
+          const Expected want = expected_of(c.file, keyword, strategy, readings);
+          for (const std::size_t block : group.blocks)
             ASSERT_NO_FATAL_FAILURE(
-                expect_agreement(c.file, keyword, strategy, block, c.name, readings));
+                expect_agreement(c.file, keyword, strategy, block, c.name, readings, want));
+        }
+      }
+    }
+  }
   std::mt19937 rng(932);
   for (std::size_t s = 0; s < strategies::all().size(); ++s) {
     for (const std::size_t block : strategies::block_sizes()) {
@@ -130,8 +150,9 @@ TEST_P(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
       if (!mine(s)) continue;
       for (const std::string& keyword : keywords)
         for (const std::size_t readings : {3, 2})
-          ASSERT_NO_FATAL_FAILURE(
-              expect_agreement(random.file, keyword, strategy, block, random.name, readings));
+          ASSERT_NO_FATAL_FAILURE(expect_agreement(random.file, keyword, strategy, block,
+                                                   random.name, readings,
+                                                   expected_of(random.file, keyword, strategy, readings)));
     }
   }
 }

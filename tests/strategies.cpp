@@ -1,5 +1,6 @@
 #include "strategies.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -18,6 +19,15 @@
 namespace strategies {
 
 namespace {
+
+// The tables make and drop files and answers of up to a few hundred KiB thousands of times:
+// malloc keeps the memory it is given back (no call to the system for each, nor the page
+// faults of fresh memory), in every thread.
+[[maybe_unused]] const bool memory_kept = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  return true;
+}();
 
 constexpr std::size_t many_notes = reader::default_block_notes;
 

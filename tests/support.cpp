@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <locale.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -299,14 +302,29 @@ pid_t start(const std::string& program, const std::vector<std::string>& args,
   return pid;
 }
 
-Result finish(pid_t pid, int timeout_ms) {
-  int wstatus = 0;
+// Waits up to timeout_ms for the process to end: on its process descriptor where the system
+// gives one, which wakes as it ends; else by looking every 10 ms.
+pid_t wait_for_end(pid_t pid, int& wstatus, int timeout_ms) {
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor >= 0) {
+    pollfd ended{descriptor, POLLIN, 0};
+    while (poll(&ended, 1, timeout_ms) < 0 && errno == EINTR) {
+    }
+    close(descriptor);
+    return waitpid(pid, &wstatus, WNOHANG);
+  }
   pid_t done = 0;
   for (int waited = 0; (done = waitpid(pid, &wstatus, WNOHANG)) == 0 && waited < timeout_ms;
        waited += 10) {
     timespec tick{0, 10 * 1000000L};
     nanosleep(&tick, nullptr);
   }
+  return done;
+}
+
+Result finish(pid_t pid, int timeout_ms) {
+  int wstatus = 0;
+  const pid_t done = wait_for_end(pid, wstatus, timeout_ms);
   Result result{};
   if (done == 0) {
     kill(pid, SIGKILL);
@@ -326,16 +344,35 @@ Result finish(pid_t pid, int timeout_ms) {
   return result;
 }
 
+namespace {
+
+// Under load, Wine now and then fails to start a program at all: status 1 and nothing on
+// standard output, which hitjump never gives. Such a run is run once more; a program that
+// did run gives the same answer again.
+bool not_started_by_wine(const Result& result, const Options& options) {
+  const bool under_wine = env_or("TEST_RUNNER", "") == "wine" && !options.host;
+  return under_wine && options.stdout_path.empty() && result.status == 1 && result.out.empty();
+}
+
+}  // namespace
+
 Result run(const std::string& program, const std::vector<std::string>& args,
            const Options& options) {
   Result result = finish(start(program, args, options));
-  // Under load, Wine now and then fails to start a program at all: status 1 and nothing on
-  // standard output, which hitjump never gives. Such a run is run once more; a program that
-  // did run gives the same answer again.
-  const bool under_wine = env_or("TEST_RUNNER", "") == "wine" && !options.host;
-  if (under_wine && options.stdout_path.empty() && result.status == 1 && result.out.empty())
-    result = finish(start(program, args, options));
+  if (not_started_by_wine(result, options)) result = finish(start(program, args, options));
   return result;
+}
+
+std::vector<Result> run_side_by_side(const std::vector<Run>& runs) {
+  std::vector<pid_t> started;
+  for (const Run& r : runs) started.push_back(start(r.program, r.args, r.options));
+  std::vector<Result> results;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    results.push_back(finish(started[i]));
+    if (not_started_by_wine(results[i], runs[i].options))
+      results[i] = run(runs[i].program, runs[i].args, runs[i].options);
+  }
+  return results;
 }
 
 }  // namespace support

@@ -94,4 +94,14 @@ Result finish(pid_t pid, int timeout_ms = 60000);
 Result run(const std::string& program, const std::vector<std::string>& args,
            const Options& options = {});
 
+// Programs started all at once and then waited for, each with its result: for tables of runs
+// that mostly wait (hitjump pauses after it starts a command). Runs that write to the same
+// place must not go side by side.
+struct Run {
+  std::string program;
+  std::vector<std::string> args;
+  Options options{};
+};
+std::vector<Result> run_side_by_side(const std::vector<Run>& runs);
+
 }  // namespace support
