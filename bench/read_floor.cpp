@@ -5,6 +5,10 @@
 //   read_floor --write-bytes N PATH  writes N bytes in all, an even share of the front of each
 //                                    piece as it is read: what a program whose output is N
 //                                    bytes must write at least, spread over the file
+//   read_floor --start PROGRAM PATH  reads PATH, then starts PROGRAM (with PATH as its argument)
+//                                    and ends half a second later without waiting for it: the
+//                                    floor of a program whose work ends in starting another
+//                                    and pausing, as hitjump's does
 // Status 0 at the end of the file; 1 with a line on standard error when PATH cannot be
 // opened or read, or standard output cannot be written; 2 with the usage for wrong arguments.
 // Built with -municode: wmain has the wide arguments, so any file name opens.
@@ -51,11 +55,12 @@ int fail(const char* what, const wchar_t* path) {
 int wmain(int argc, wchar_t** argv) {
   const bool write_all = argc == 3 && std::wcscmp(argv[1], L"--write") == 0;
   const bool write_some = argc == 4 && std::wcscmp(argv[1], L"--write-bytes") == 0;
+  const bool start_after = argc == 4 && std::wcscmp(argv[1], L"--start") == 0;
   wchar_t* number_end = nullptr;
   const unsigned long long write_bytes = write_some ? std::wcstoull(argv[2], &number_end, 10) : 0;
-  if (argc != (write_all ? 3 : write_some ? 4 : 2) ||
+  if (argc != (write_all ? 3 : write_some || start_after ? 4 : 2) ||
       (write_some && (number_end == argv[2] || *number_end != L'\0'))) {
-    std::fputs("usage: read_floor [--write | --write-bytes N] PATH\n", stderr);
+    std::fputs("usage: read_floor [--write | --write-bytes N | --start PROGRAM] PATH\n", stderr);
     return 2;
   }
   const wchar_t* path = argv[argc - 1];
@@ -93,5 +98,18 @@ int wmain(int argc, wchar_t** argv) {
     }
   }
   CloseHandle(file);
+  if (start_after) {
+    std::wstring command = L"\"" + std::wstring(argv[2]) + L"\" \"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+      return fail("start a program with", path);
+    }
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    Sleep(500);
+  }
   return 0;
 }
