@@ -78,17 +78,33 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
   return lf || run.last ? decide_held_line(s, run, after) : Scan::more;
 }
 
-// Whether the whole lines [from, to) may be searched as one text, their reading looked at only
-// at matches: with two readings, always where the file allows it; with code page 932 and
-// EUC-JP beside UTF-8, while code page 932 is the legacy reading in hand and no line may be
-// EUC-JP, so that every line that is not UTF-8 is read in code page 932, as before it.
+// Whether the whole lines of a run may be searched as one text, their reading looked at only
+// at matches: where the file allows it. With code page 932 and EUC-JP beside UTF-8, the legacy
+// reading of a line at a match is found from the line back (legacy_of_line), and that of the
+// run's end from its end back.
 template <class Unit>
-bool at_matches_in(const Sifting<Unit>& s, const Unit* from, const Unit* to) {
-  if (!s.reading_at_matches) return false;
-  if (s.per_line->count == 2) return true;
-  if constexpr (sizeof(Unit) == 1)
-    return s.legacy.last == reader::legacy_reading && !text::find_euc_jp_line(from, to);
-  return false;
+bool at_matches_in(const Sifting<Unit>& s) {
+  return s.reading_at_matches && sizeof(Unit) == 1;
+}
+
+// Where the run is searched as one text: the legacy reading that the lines before line, a
+// line start at or after the one asked before, leave a line of both. The lines between are
+// looked at from line back, up to the last one that decides.
+template <class Unit>
+std::uint8_t legacy_before_line(Sifting<Unit>& s, const Unit* line) {
+  const char* at = reinterpret_cast<const char*>(line);
+  s.known_legacy = reader::legacy_before(*s.per_line, s.known_line, s.known_legacy, at);
+  s.known_line = at;
+  return s.known_legacy;
+}
+
+// The legacy reading of the line [line, line_end), its line feed included, of a run searched
+// as one text.
+template <class Unit>
+std::size_t legacy_of_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
+  reader::LegacyChoice choice{legacy_before_line(s, line)};
+  return reader::legacy_reading_of_line(*s.per_line, choice, reinterpret_cast<const char*>(line),
+                                        reinterpret_cast<const char*>(line_end));
 }
 
 // The lines of a run of byte text read line by line: stretches of lines read alike each
@@ -105,9 +121,13 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
   }
   const Unit* open_line = begin + (run.open_line - run.begin) / sizeof(Unit);
   const Unit* whole_end = run.last ? limit : std::max(from, open_line);
-  s.at_matches_in_run = at_matches_in(s, from, whole_end);
-  if (s.at_matches_in_run && from < whole_end && scan_stretch(from, whole_end) == Scan::stop)
-    return Scan::stop;
+  s.at_matches_in_run = at_matches_in(s);
+  if (s.at_matches_in_run) {
+    s.known_line = reinterpret_cast<const char*>(from);
+    s.known_legacy = s.legacy.last;
+    if (from < whole_end && scan_stretch(from, whole_end) == Scan::stop) return Scan::stop;
+    s.legacy.last = legacy_before_line(s, whole_end);
+  }
   for (const Unit* pos = s.at_matches_in_run ? whole_end : from; pos < whole_end;) {
     const reader::Stretch stretch =
         reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
@@ -129,14 +149,24 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
 // both: after a byte that ends every character of the legacy encoding it begins one there,
 // and in UTF-8 any match of it does; elsewhere the line's reading decides.
 template <class Unit>
-bool begins_character_of_line(const Sifting<Unit>& s, const Unit* line, const Unit* line_end,
+bool begins_character_of_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end,
                               const Unit* hit) {
   if (!s.at_matches_in_run) return begins_character(*s.key, line, hit);
   if constexpr (sizeof(Unit) == 1) {
-    const text::CharRule* legacy = reader::rule_to_check(s.per_line->readings[reader::legacy_reading]);
-    if (hit == line || !legacy || text::ends_character(*legacy, static_cast<unsigned char>(hit[-1])))
+    if (hit == line) return true;
+    const auto ends_every = [&](std::size_t reading) {
+      const text::CharRule* rule = reader::rule_to_check(s.per_line->readings[reading]);
+      return !rule || text::ends_character(*rule, static_cast<unsigned char>(hit[-1]));
+    };
+    const bool euc_jp_too = s.per_line->count == 3;
+    if (ends_every(reader::legacy_reading) &&
+        (!euc_jp_too || ends_every(reader::second_legacy_reading)))
       return true;
-    return text::is_utf8(line, line_end) || text::begins_character(line, hit, *legacy);
+    if (text::is_utf8(line, line_end)) return true;
+    const std::size_t reading =
+        euc_jp_too ? legacy_of_line(s, line, line_end) : reader::legacy_reading;
+    const text::CharRule* rule = reader::rule_to_check(s.per_line->readings[reading]);
+    return !rule || text::begins_character(line, hit, *rule);
   }
   return true;
 }
@@ -163,7 +193,9 @@ template <class Unit>
 void take_reading_of_written_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
   if constexpr (sizeof(Unit) == 1) {
     if (s.at_matches_in_run && s.output.terminal)
-      take_reading(s, text::is_utf8(line, line_end) ? reader::utf8_reading : s.legacy.last);
+      take_reading(s, text::is_utf8(line, line_end)   ? reader::utf8_reading
+                      : s.per_line->count == 3         ? legacy_of_line(s, line, line_end)
+                                                       : reader::legacy_reading);
   }
 }
 

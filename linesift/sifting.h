@@ -36,6 +36,10 @@ struct Sifting {
   bool reading_at_matches = false;
   bool at_matches_in_run = false;
   reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
+  // at_matches_in_run: what the lines before known_line, a line start of the run, leave a line
+  // of both; a line's legacy reading is found from its start back to there.
+  const char* known_line = nullptr;
+  std::uint8_t known_legacy = reader::legacy_reading;
   Outcome outcome = Outcome::finished;
   os::Error error{};
   // UTF-16 data that ends in half a unit: that byte, right after the last run's units, and

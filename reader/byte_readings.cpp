@@ -124,6 +124,40 @@ Stretch next_stretch(const ByteReadings& readings, LegacyChoice& choice, std::si
   return {line_end, reading};
 }
 
+// Lines with a byte above 0x7F looked at one by one from the back before the lines that may
+// be EUC-JP are looked for all at once: in a code page 932 log the line before decides; in a
+// UTF-8 log none does, and none may be EUC-JP.
+constexpr int lines_looked_at_first = 1;
+
+std::uint8_t legacy_before(const ByteReadings& readings, const char* from, std::uint8_t known,
+                           const char* line) {
+  if (readings.count < 3) return legacy_reading;
+  int looked_at = 0;  // lines with a byte above 0x7F
+  for (const char* end = line; end > from;) {
+    // Where code page 932 stood before them, lines of which none may be EUC-JP leave it so;
+    // from the first that may be on, the lines are read in order, in stretches.
+    if (looked_at == lines_looked_at_first && known == legacy_reading) {
+      const char* may_be = text::find_euc_jp_line(from, end);
+      if (!may_be) return legacy_reading;
+      LegacyChoice choice{legacy_reading};
+      for (const char* at = may_be; at < line;)
+        at = next_stretch(readings, choice, utf8_reading, at, line).end;
+      return choice.last;
+    }
+    const char* begin = line_start_of(from, end - 1);
+    if (text::find_high_byte(begin, end)) {
+      ++looked_at;
+      if (!text::is_utf8(begin, end)) {
+        const bool cp932 = text::is_cp932(begin, end);
+        if (cp932 != text::is_euc_jp(begin, end))
+          return static_cast<std::uint8_t>(cp932 ? legacy_reading : second_legacy_reading);
+      }
+    }
+    end = begin;
+  }
+  return known;
+}
+
 bool same_keys(const ByteReadings& readings) {
   for (std::size_t i = 1; i < readings.count; ++i) {
     const ByteReading& a = readings.readings[0];

@@ -59,6 +59,13 @@ std::size_t reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
 std::size_t legacy_reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
                                    const char* begin, const char* end);
 
+// The legacy reading that a line valid in both legacy encodings (or neither) takes after the
+// lines [from, line), from and line line starts, where choice stood at known before them: the
+// reading of the last of them that is not UTF-8 and valid in only one, found from line back,
+// which costs the lines back to it alone.
+std::uint8_t legacy_before(const ByteReadings& readings, const char* from, std::uint8_t known,
+                           const char* line);
+
 // Lines that are read alike, from a line start: [begin, end) and their reading.
 struct Stretch {
   const char* end;  // a line start, or the end of the text searched
