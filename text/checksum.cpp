@@ -9,18 +9,24 @@ static_assert(std::endian::native == std::endian::little, "words are read in pla
 
 namespace {
 
-// Each word of 8 bytes is mixed into its sum with one multiplication: a changed byte changes
-// that sum, and every multiplication after it keeps the difference.
-constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15;
-
-// A word into its sum: one multiplication, which keeps a difference (it is odd), so that the
-// sums of four words run side by side at a multiplication each.
-std::uint64_t added(std::uint64_t sum, std::uint64_t word) {
-  return (sum ^ word) * multiplier;
+// A word into its lane: two additions, so that four lanes run side by side at a fraction of a
+// cycle a word. A changed word changes the lane's sum; words moved change its sum of sums.
+void add_word(Checksum& checksum, std::size_t lane, std::uint64_t word) {
+  checksum.sums[lane] += word;
+  checksum.sums_of_sums[lane] += checksum.sums[lane];
 }
 
-// The sums into the value, the high bits folded into the low ones that the words' carries
-// never reach.
+// The 8 bytes at data as a word, in the same order as the partial word's bytes.
+std::uint64_t word_of(const char* data) {
+  std::uint64_t word;
+  std::memcpy(&word, data, 8);
+  return word;
+}
+
+// The lanes into the value: each sum mixed in with a multiplication, which keeps a difference
+// (it is odd), and the high bits folded into the low ones that the carries never reach.
+constexpr std::uint64_t multiplier = 0x9E3779B97F4A7C15;
+
 std::uint64_t mixed(std::uint64_t sum, std::uint64_t word) {
   sum = (sum ^ word) * multiplier;
   return sum ^ (sum >> 29);
@@ -38,40 +44,38 @@ void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
     checksum.partial |= std::uint64_t{static_cast<unsigned char>(*data++)} << (8 * in_word);
     --size;
     if (++in_word == 8) {
-      checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], checksum.partial);
+      add_word(checksum, word_at % 4, checksum.partial);
       checksum.partial = 0;
       in_word = 0;
       ++word_at;
     }
   }
-  const auto next_word = [&] {
-    std::uint64_t word;
-    std::memcpy(&word, data, 8);  // the same order as the partial word's bytes
-    data += 8;
-    size -= 8;
-    return word;
-  };
-  // A word at a time up to the first sum, then four at a time.
-  for (; size >= 8 && word_at % 4 != 0; ++word_at)
-    checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], next_word());
-  std::uint64_t a = checksum.sums[0], b = checksum.sums[1], c = checksum.sums[2],
-                d = checksum.sums[3];
-  for (; size >= 32; word_at += 4) {
-    a = added(a, next_word());
-    b = added(b, next_word());
-    c = added(c, next_word());
-    d = added(d, next_word());
+  // A word at a time up to the first lane, then four at a time.
+  for (; size >= 8 && word_at % 4 != 0; ++word_at, data += 8, size -= 8)
+    add_word(checksum, word_at % 4, word_of(data));
+  // The lanes held in locals, apart from checksum, which the bytes read might alias.
+  std::uint64_t a0 = checksum.sums[0], a1 = checksum.sums[1], a2 = checksum.sums[2],
+                a3 = checksum.sums[3];
+  std::uint64_t b0 = checksum.sums_of_sums[0], b1 = checksum.sums_of_sums[1],
+                b2 = checksum.sums_of_sums[2], b3 = checksum.sums_of_sums[3];
+  for (; size >= 32; word_at += 4, data += 32, size -= 32) {
+    b0 += a0 += word_of(data);
+    b1 += a1 += word_of(data + 8);
+    b2 += a2 += word_of(data + 16);
+    b3 += a3 += word_of(data + 24);
   }
-  checksum.sums[0] = a, checksum.sums[1] = b, checksum.sums[2] = c, checksum.sums[3] = d;
-  for (; size >= 8; ++word_at)
-    checksum.sums[word_at % 4] = added(checksum.sums[word_at % 4], next_word());
+  checksum.sums[0] = a0, checksum.sums[1] = a1, checksum.sums[2] = a2, checksum.sums[3] = a3;
+  checksum.sums_of_sums[0] = b0, checksum.sums_of_sums[1] = b1;
+  checksum.sums_of_sums[2] = b2, checksum.sums_of_sums[3] = b3;
+  for (; size >= 8; ++word_at, data += 8, size -= 8) add_word(checksum, word_at % 4, word_of(data));
   for (std::size_t i = 0; i < size; ++i)
     checksum.partial |= std::uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
 }
 
 std::uint64_t checksum_value(const Checksum& checksum) {
   std::uint64_t sum = checksum.partial;
-  for (const std::uint64_t lane : checksum.sums) sum = mixed(sum, lane);
+  for (std::size_t lane = 0; lane < 4; ++lane)
+    sum = mixed(mixed(sum, checksum.sums[lane]), checksum.sums_of_sums[lane]);
   return mixed(sum, checksum.bytes);
 }
 

@@ -8,10 +8,12 @@
 
 namespace text {
 
-// Words of 8 bytes, each mixed into one of four sums by its place (word k into sums[k % 4]),
-// so that four mixings run side by side.
+// Words of 8 bytes, each added into one of four lanes by its place (word k into lane k % 4),
+// so that four run side by side: to the lane's sum of words, and that sum to the lane's sum
+// of sums, which tells where a word stood (two sums of Fletcher's kind, modulo 2^64).
 struct Checksum {
   std::uint64_t sums[4] = {};
+  std::uint64_t sums_of_sums[4] = {};
   std::uint64_t bytes = 0;    // how many were added
   std::uint64_t partial = 0;  // the bytes of the word not yet complete
 };
