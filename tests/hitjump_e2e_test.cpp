@@ -87,6 +87,32 @@ support::Result jump(const Install& in, const std::vector<std::string>& args,
 
 const std::string log_text = "alpha\nbeta key\ngamma key\n";
 
+// A table of searches, each run by a hitjump of its own folder whose command is the recorder
+// with the line, all side by side: each ends with status 0 and opens its line.
+struct LineRun {
+  std::string name;  // the folder, and the case in a failure
+  std::string path;
+  std::string keyword;
+  std::vector<std::string> env;
+  std::int64_t line;
+};
+
+void expect_lines_side_by_side(const std::vector<LineRun>& table) {
+  std::vector<Install> installs;
+  std::vector<support::Run> runs;
+  for (const LineRun& r : table) {
+    installs.push_back(install(r.name, nullptr));
+    support::fixture(r.name + "/hitjump.ini", installs.back().recorder + " %d");
+    runs.push_back({installs.back().program, {r.path + "#" + r.keyword}, {.env = r.env}});
+  }
+  const std::vector<support::Result> results = support::run_side_by_side(runs);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    EXPECT_EQ(results[i].status, 0) << table[i].name << " " << results[i].err;
+    EXPECT_EQ(installs[i].record(), "[" + std::to_string(table[i].line) + "]") << table[i].name;
+  }
+}
+
+
 TEST(HitjumpCommandLine, UsageAfterThePause) {
   const Install in = install("usage", nullptr);
   const std::vector<std::vector<std::string>> wrong = {{}, {"a#b", "c"}, {"no-hash"}};
@@ -435,21 +461,12 @@ TEST(HitjumpSearch, LineOfTheFirstMatch) {
       // Read to the end, which is a block's end: the read after the last block finds nothing.
       {"read-ahead-absent", ahead, "nothing", 1},
   };
-  // Each case in a folder of its own, all run side by side.
-  std::vector<Install> installs;
-  std::vector<support::Run> runs;
-  for (const LineCase& c : cases) {
-    const std::string name = std::string("search-") + c.name;
-    installs.push_back(install(name, nullptr));
-    support::fixture(name + "/hitjump.ini", installs.back().recorder + " %d");
-    const std::string path = support::fixture(std::string("line-") + c.name, c.file);
-    runs.push_back({installs.back().program, {path + "#" + c.keyword}});
-  }
-  const std::vector<support::Result> results = support::run_side_by_side(runs);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(results[i].status, 0) << cases[i].name;
-    EXPECT_EQ(installs[i].record(), "[" + std::to_string(cases[i].line) + "]") << cases[i].name;
-  }
+  std::vector<LineRun> table;
+  for (const LineCase& c : cases)
+    table.push_back({std::string("search-") + c.name,
+                     support::fixture(std::string("line-") + c.name, c.file), c.keyword, {},
+                     c.line});
+  expect_lines_side_by_side(table);
 }
 
 TEST(HitjumpSearch, NoMatchAtATrailByteUnderCodePage932) {
@@ -485,26 +502,17 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
   // The C library that qemu-user runs lacks converters for these character sets.
   if (support::under_qemu()) GTEST_SKIP() << "these locales do not load under qemu-user";
   std::vector<std::string> skipped;
-  std::vector<multibyte::Case> taken;
-  std::vector<Install> installs;
-  std::vector<support::Run> runs;
+  std::vector<LineRun> table;
   for (const multibyte::Case& c : multibyte::cases()) {
     const auto env = support::locale_if_made(c.source, c.charmap, c.locale);
     if (!env) {
       skipped.push_back(c.locale);
       continue;
     }
-    const std::string path = support::fixture("mb-" + c.name + ".log", c.file);
-    installs.push_back(install("mb-" + c.name, nullptr));
-    support::fixture("mb-" + c.name + "/hitjump.ini", installs.back().recorder + " %d");
-    runs.push_back({installs.back().program, {path + "#" + c.keyword}, {.env = *env}});
-    taken.push_back(c);
+    table.push_back({"mb-" + c.name, support::fixture("mb-" + c.name + ".log", c.file),
+                     c.keyword, *env, c.line});
   }
-  const std::vector<support::Result> results = support::run_side_by_side(runs);
-  for (std::size_t i = 0; i < taken.size(); ++i) {
-    EXPECT_EQ(results[i].status, 0) << taken[i].name << " " << results[i].err;
-    EXPECT_EQ(installs[i].record(), "[" + std::to_string(taken[i].line) + "]") << taken[i].name;
-  }
+  expect_lines_side_by_side(table);
   for (const std::string& locale : skipped)
     std::printf("skipped: localedef cannot make %s\n", locale.c_str());
 }
@@ -515,24 +523,16 @@ TEST(HitjumpSearch, TheLineWhereTheKeywordBeginsACharacterUnderEachMultibyteLoca
 TEST(HitjumpSearch, ALogInTheLegacyCodePageOfAUtf8Locale) {
   if (support::windows_build()) GTEST_SKIP() << "Windows reads its ANSI code page";
   if (support::under_qemu()) GTEST_SKIP() << "the C library under qemu-user lacks these converters";
-  std::vector<guessed::Case> taken;
-  std::vector<Install> installs;
-  std::vector<support::Run> runs;
+  std::vector<LineRun> table;
   for (const guessed::Case& c : guessed::cases()) {
     const auto env = guessed::environment_of(c);
     if (!env) continue;
-    const std::string path =
-        support::fixture("guessed-" + c.name + ".log", support::converted(c.log, c.charset));
-    installs.push_back(install("guessed-" + c.name, nullptr));
-    support::fixture("guessed-" + c.name + "/hitjump.ini", installs.back().recorder + " %d");
-    runs.push_back({installs.back().program, {path + "#" + c.keyword}, {.env = *env}});
-    taken.push_back(c);
+    table.push_back({"guessed-" + c.name,
+                     support::fixture("guessed-" + c.name + ".log",
+                                      support::converted(c.log, c.charset)),
+                     c.keyword, *env, c.line});
   }
-  const std::vector<support::Result> results = support::run_side_by_side(runs);
-  for (std::size_t i = 0; i < taken.size(); ++i) {
-    EXPECT_EQ(results[i].status, 0) << taken[i].name << " " << results[i].err;
-    EXPECT_EQ(installs[i].record(), "[" + std::to_string(taken[i].line) + "]") << taken[i].name;
-  }
+  expect_lines_side_by_side(table);
 }
 
 TEST(HitjumpSearch, AnEncodingTheSystemDoesNotKnowIsAWrongCall) {
