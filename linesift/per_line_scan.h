@@ -78,15 +78,6 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
   return lf || run.last ? decide_held_line(s, run, after) : Scan::more;
 }
 
-// Whether the whole lines of a run may be searched as one text, their reading looked at only
-// at matches: where the file allows it. With code page 932 and EUC-JP beside UTF-8, the legacy
-// reading of a line at a match is found from the line back (legacy_of_line), and that of the
-// run's end from its end back.
-template <class Unit>
-bool at_matches_in(const Sifting<Unit>& s) {
-  return s.reading_at_matches && sizeof(Unit) == 1;
-}
-
 // Where the run is searched as one text: the legacy reading that the lines before line, a
 // line start at or after the one asked before, leave a line of both. The lines between are
 // looked at from line back, up to the last one that decides.
@@ -121,14 +112,15 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
   }
   const Unit* open_line = begin + (run.open_line - run.begin) / sizeof(Unit);
   const Unit* whole_end = run.last ? limit : std::max(from, open_line);
-  s.at_matches_in_run = at_matches_in(s);
-  if (s.at_matches_in_run) {
+  // Searched as one text: the legacy reading of a line at a match is found from the line back
+  // (legacy_of_line), and that of the run's end from its end back.
+  if (s.reading_at_matches) {
     s.known_line = reinterpret_cast<const char*>(from);
     s.known_legacy = s.legacy.last;
     if (from < whole_end && scan_stretch(from, whole_end) == Scan::stop) return Scan::stop;
     s.legacy.last = legacy_before_line(s, whole_end);
   }
-  for (const Unit* pos = s.at_matches_in_run ? whole_end : from; pos < whole_end;) {
+  for (const Unit* pos = s.reading_at_matches ? whole_end : from; pos < whole_end;) {
     const reader::Stretch stretch =
         reader::next_stretch(*s.per_line, s.legacy, s.in_hand, reinterpret_cast<const char*>(pos),
                              reinterpret_cast<const char*>(whole_end));
@@ -151,7 +143,7 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
 template <class Unit>
 bool begins_character_of_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end,
                               const Unit* hit) {
-  if (!s.at_matches_in_run) return begins_character(*s.key, line, hit);
+  if (!s.reading_at_matches) return begins_character(*s.key, line, hit);
   if constexpr (sizeof(Unit) == 1) {
     if (hit == line) return true;
     const auto ends_every = [&](std::size_t reading) {
@@ -192,7 +184,7 @@ inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_k
 template <class Unit>
 void take_reading_of_written_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
   if constexpr (sizeof(Unit) == 1) {
-    if (s.at_matches_in_run && s.output.terminal)
+    if (s.reading_at_matches && s.output.terminal)
       take_reading(s, text::is_utf8(line, line_end)   ? reader::utf8_reading
                       : s.per_line->count == 3         ? legacy_of_line(s, line, line_end)
                                                        : reader::legacy_reading);

@@ -29,14 +29,12 @@ struct Sifting {
   OpenLine<Unit>& open;
   std::size_t in_hand = 0;       // per_line: the reading of the lines in hand
   // per_line, readings whose keyword is the same bytes, and lines that go out alike or only
-  // lines with the keyword written: the lines of a run are searched as one text where the
-  // legacy reading cannot change in it, and a line's reading is looked at only where a match
-  // follows a byte that may lead a character of the legacy encoding, and where a line goes
-  // out converted (at_matches_in_run: the run in hand is searched so).
+  // lines with the keyword written: the lines of each run are searched as one text, and a
+  // line's reading is looked at only where a match follows a byte that may lead a character
+  // of the legacy encoding, and where a line goes out converted.
   bool reading_at_matches = false;
-  bool at_matches_in_run = false;
   reader::LegacyChoice legacy{};  // per_line: what the lines so far leave a line of both
-  // at_matches_in_run: what the lines before known_line, a line start of the run, leave a line
+  // reading_at_matches: what the lines before known_line, a line start of the run, leave a line
   // of both; a line's legacy reading is found from its start back to there.
   const char* known_line = nullptr;
   std::uint8_t known_legacy = reader::legacy_reading;
