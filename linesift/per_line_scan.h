@@ -89,13 +89,21 @@ std::uint8_t legacy_before_line(Sifting<Unit>& s, const Unit* line) {
   return s.known_legacy;
 }
 
-// The legacy reading of the line [line, line_end), its line feed included, of a run searched
-// as one text.
+// The legacy reading of the line [line, line_end), its line feed included, no UTF-8, of a run
+// searched as one text. A line valid in only one legacy encoding is read in it without a look
+// at the lines before, and the lines after it are known from its end.
 template <class Unit>
 std::size_t legacy_of_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
+  const char* begin = reinterpret_cast<const char*>(line);
+  const char* end = reinterpret_cast<const char*>(line_end);
+  const std::uint8_t decided = reader::legacy_deciding(begin, end);
+  if (decided != reader::no_reading) {
+    s.known_line = end;
+    s.known_legacy = decided;
+    return decided;
+  }
   reader::LegacyChoice choice{legacy_before_line(s, line)};
-  return reader::legacy_reading_of_line(*s.per_line, choice, reinterpret_cast<const char*>(line),
-                                        reinterpret_cast<const char*>(line_end));
+  return reader::legacy_reading_of_line(*s.per_line, choice, begin, end);
 }
 
 // The lines of a run of byte text read line by line: stretches of lines read alike each

@@ -124,6 +124,12 @@ Stretch next_stretch(const ByteReadings& readings, LegacyChoice& choice, std::si
   return {line_end, reading};
 }
 
+std::uint8_t legacy_deciding(const char* begin, const char* end) {
+  const bool euc_jp = text::is_euc_jp(begin, end);
+  if (euc_jp == text::is_cp932(begin, end)) return no_reading;
+  return static_cast<std::uint8_t>(euc_jp ? second_legacy_reading : legacy_reading);
+}
+
 // Lines with a byte above 0x7F looked at one by one from the back before the lines that may
 // be EUC-JP are looked for all at once: in a code page 932 log the line before decides; in a
 // UTF-8 log none does, and none may be EUC-JP.
@@ -148,9 +154,8 @@ std::uint8_t legacy_before(const ByteReadings& readings, const char* from, std::
     if (text::find_high_byte(begin, end)) {
       ++looked_at;
       if (!text::is_utf8(begin, end)) {
-        const bool cp932 = text::is_cp932(begin, end);
-        if (cp932 != text::is_euc_jp(begin, end))
-          return static_cast<std::uint8_t>(cp932 ? legacy_reading : second_legacy_reading);
+        const std::uint8_t decided = legacy_deciding(begin, end);
+        if (decided != no_reading) return decided;
       }
     }
     end = begin;

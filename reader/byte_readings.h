@@ -59,6 +59,14 @@ std::size_t reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
 std::size_t legacy_reading_of_line(const ByteReadings& readings, LegacyChoice& choice,
                                    const char* begin, const char* end);
 
+// The legacy reading of [begin, end), a line that is no UTF-8, where it is valid in only one
+// of code page 932 and EUC-JP (read in that one whatever came before, and so deciding the
+// lines after it): legacy_reading or second_legacy_reading; no_reading where it is valid in
+// both or neither. EUC-JP is checked first: a line of code page 932 mostly fails it at its
+// first character.
+constexpr std::uint8_t no_reading = 0xFF;
+std::uint8_t legacy_deciding(const char* begin, const char* end);
+
 // The legacy reading that a line valid in both legacy encodings (or neither) takes after the
 // lines [from, line), from and line line starts, where choice stood at known before them: the
 // reading of the last of them that is not UTF-8 and valid in only one, found from line back,
