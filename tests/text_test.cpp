@@ -490,15 +490,19 @@ TEST(Utf8Check, TheVectorCheckPassesOverValidTextAndStopsBeforeAFault) {
 // length (so that each line's bytes and its line feed fall at every place of the 64-byte
 // masks), and as the last line without a line feed: every kernel finds it where it begins.
 TEST(EucJpLines, EveryKernelFindsTheFirstLineThatMayBeEucJp) {
+  // Lines longer than 64 bytes hold their bytes above 0x7F in masks apart.
+  const std::string dashes(130, '-');
   const std::string others[] = {"ascii only\n", "\x83\x47\x83\x89\x81\x5B x\n",
                                 "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC\n", "\xFF\xA4\xA2\n",
-                                "\xA4\xA2\x90\n"};
+                                "\xA4\xA2\x90\n", "\xA4\xA2" + dashes + "\x90\n",
+                                "\x90" + dashes + "\xA4\xA2\n"};
   const std::string euc_jp[] = {"\xA5\xA8\xA5\xE9\xA1\xBC x\n", "\x8E\xB1\n",
-                                "\xE6\x8E\xA5\n"};  // the last is UTF-8 too: it may be EUC-JP
+                                "\xE6\x8E\xA5\n",  // UTF-8 too: it may be EUC-JP
+                                "\xA4\xA2" + dashes + "\xA4\xA2\n", dashes + "\xA4\xA2\n"};
   for (const text::Kernel kind : kernels_here()) {
     for (std::size_t pad = 0; pad < 70; ++pad) {
       std::string before;
-      for (std::size_t i = 0; before.size() < 200; ++i)
+      for (std::size_t i = 0; before.size() < 500; ++i)
         before += std::string(pad * (i + 1) % 71, '-') + others[i % std::size(others)];
       ASSERT_EQ(text::find_euc_jp_line(before.data(), before.data() + before.size(), kind),
                 nullptr) << static_cast<int>(kind) << " " << pad;

@@ -23,6 +23,8 @@ struct Avx2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
   static Vec at_most(Vec a, Vec b) { return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+  static Vec less_signed(Vec a, Vec b) { return _mm256_cmpgt_epi8(b, a); }
+  static Vec but_not(Vec a, Vec b) { return _mm256_andnot_si256(b, a); }
   static Vec zero() { return _mm256_setzero_si256(); }
   static void store(char* p, Vec v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
   static Vec pick(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }

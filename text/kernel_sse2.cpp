@@ -22,6 +22,8 @@ struct Sse2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
   static Vec at_most(Vec a, Vec b) { return _mm_cmpeq_epi8(_mm_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+  static Vec less_signed(Vec a, Vec b) { return _mm_cmpgt_epi8(b, a); }
+  static Vec but_not(Vec a, Vec b) { return _mm_andnot_si128(b, a); }
   static Vec zero() { return _mm_setzero_si128(); }
   static void store(char* p, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
   static Vec pick(Vec mask, Vec a, Vec b) {

@@ -275,41 +275,53 @@ std::size_t count_line_feeds(const char* p, std::size_t size) {
   return V::byte_sum(counts);
 }
 
+// For each line feed of feeds, whether the line that it ends holds a bit of marks (marks
+// holds no feed), carried_in where the line open at bit 0 held one before: the lowest mark of
+// a line adds a carry that runs up the line's other bits to its feed and stops there. Returns
+// the feeds whose line holds one; carried_out tells whether the line open past bit 63 does.
+inline std::uint64_t lines_that_hold(std::uint64_t feeds, std::uint64_t marks, bool carried_in,
+                                     bool& carried_out) {
+  const std::uint64_t others = ~feeds;
+  const std::uint64_t sum = others + marks;
+  const std::uint64_t with_carry = sum + (carried_in ? 1 : 0);
+  carried_out = sum < others || with_carry < sum;
+  return with_carry & feeds;
+}
+
 // The start of the first line in [from, to), from a line start, that holds a byte above 0x7F
 // and none of the bytes that EUC-JP never holds (80-8D, 90-A0, FF): a line that may be EUC-JP.
 // Each 64 bytes give masks of their high bytes, of those that are never EUC-JP, and of line
-// feeds; what a line holds is carried over the masks it spans. nullptr where no line that
-// ends in the whole 64s is one, with rest set to the start of the line that runs on past them,
+// feeds; what each line holds is found at its feed without a branch per line, and what the
+// line open past the 64 bytes holds is carried to the next. nullptr where no line that ends
+// in the whole 64s is one, with rest set to the start of the line that runs on past them,
 // which the plain check takes from there.
 template <class V>
 const char* find_euc_jp_line(const char* from, const char* to, const char*& rest) {
-  const char* line = from;
-  bool high = false;   // the line from line holds a byte above 0x7F so far
-  bool never = false;  // and one that EUC-JP never holds
+  const char* line = from;  // where the line open at the 64 bytes in hand begins
+  bool high = false;        // that line holds a byte above 0x7F before them
+  bool never = false;       // and one that EUC-JP never holds
   for (const char* at = from; to - at >= 64; at += 64) {
     std::uint64_t highs = 0, nevers = 0, feeds = 0;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < 64 / V::width; ++i) {
       const typename V::Vec v = V::load(at + i * V::width);
+      // 80-A0 are the bytes below A1 as signed ones; of them 8E and 8F (8E or 8F with the
+      // lowest bit cleared) begin characters of EUC-JP.
       const typename V::Vec never_bytes = V::either(
-          V::either(V::at_most(V::minus(v, V::splat('\x80')), V::splat('\x0D')),
-                    V::at_most(V::minus(v, V::splat('\x90')), V::splat('\x10'))),
+          V::but_not(V::less_signed(v, V::splat('\xA1')),
+                     V::equal(V::both(v, V::splat('\xFE')), V::splat('\x8E'))),
           V::equal(v, V::splat('\xFF')));
       highs |= V::mask(v) << (i * V::width);
       nevers |= V::mask(never_bytes) << (i * V::width);
       feeds |= V::mask(V::equal(v, V::splat('\n'))) << (i * V::width);
     }
-    std::uint64_t ended = 0;  // the bits of the lines that end in these 64 bytes
-    for (; feeds != 0; feeds &= feeds - 1) {
-      const int feed = __builtin_ctzll(feeds);
-      const std::uint64_t through = feed == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << feed) - 1;
-      const std::uint64_t own = through & ~ended;
-      if ((high || (highs & own) != 0) && !(never || (nevers & own) != 0)) return line;
-      high = never = false;
-      line = at + feed + 1;
-      ended = through;
+    const std::uint64_t may_be = lines_that_hold(feeds, highs, high, high) &
+                                 ~lines_that_hold(feeds, nevers, never, never);
+    if (may_be != 0) {
+      const std::uint64_t feeds_before = feeds & ((std::uint64_t{1} << __builtin_ctzll(may_be)) - 1);
+      return feeds_before == 0 ? line : at + 64 - __builtin_clzll(feeds_before);
     }
-    high = high || (highs & ~ended) != 0;
-    never = never || (nevers & ~ended) != 0;
+    if (feeds != 0) line = at + 64 - __builtin_clzll(feeds);
   }
   rest = line;
   return nullptr;
