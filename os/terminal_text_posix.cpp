@@ -12,6 +12,7 @@
 #include <new>
 
 #include "os/os.h"
+#include "os/pair_table_posix.h"
 #include "text/pair_table.h"
 
 namespace os {
@@ -136,7 +137,20 @@ void add_replacement(TextConverter& c, std::string& out) {
 std::size_t decode(TextConverter& c, const char* p, std::size_t size, std::string& out) {
   if (c.table) {
     encode_points(c, out);  // what came before goes first
-    return text::decode_by_pair_table(*c.table, {p, size}, out);
+    for (;;) {
+      const std::size_t left = text::decode_by_pair_table(*c.table, {p, size}, out);
+      if (left < 2) return left;
+      // A lead byte whose pairs are not in the table yet: they are filled in, and the text
+      // decoded on from it; where they hold a character the table cannot, iconv decodes the
+      // rest.
+      p += size - left;
+      size = left;
+      if (!fill_pair_row(c.decode, *c.table, static_cast<unsigned char>(*p))) {
+        delete c.table;
+        c.table = nullptr;
+        break;
+      }
+    }
   }
   char* in = const_cast<char*>(p);
   while (size > 0) {
@@ -195,72 +209,6 @@ std::string_view finish_carried(TextConverter& c, std::string_view in, std::stri
 
 namespace {
 
-enum class Decoded { character, none, cut };
-
-// What decode gives for the bytes of in alone, from its first state: a character (its UTF-8
-// in utf8), none, or a character cut short.
-Decoded decode_alone(iconv_t decode, std::string_view in, std::string& utf8) {
-  ::iconv(decode, nullptr, nullptr, nullptr, nullptr);
-  char copy[2];
-  std::memcpy(copy, in.data(), in.size());
-  char* from = copy;
-  std::size_t left = in.size();
-  char shown[8];
-  char* to = shown;
-  std::size_t room = sizeof shown;
-  const std::size_t done = ::iconv(decode, &from, &left, &to, &room);
-  const int why = errno;
-  utf8.assign(shown, static_cast<std::size_t>(to - shown));
-  if (done != iconv_failed) return Decoded::character;
-  return why == EINVAL ? Decoded::cut : Decoded::none;
-}
-
-// Fills table with what decode gives for each byte and each pair of a lead byte (one that is
-// cut short alone, above 0x7F) and a byte after it. False where the character set is not one
-// of single bytes and pairs, each character at most three bytes of UTF-8.
-bool fill_pair_table(iconv_t decode, text::PairTable& table) {
-  std::string utf8;
-  table.ascii_as_is = true;
-  for (unsigned b = 0; b < 256; ++b) {
-    const char byte[1] = {static_cast<char>(b)};
-    switch (decode_alone(decode, {byte, 1}, utf8)) {
-      case Decoded::character:
-        if (utf8.empty() || utf8.size() > 3) return false;
-        table.single[b] = text::entry_of(utf8);
-        if (b < 0x80 && utf8 != std::string_view(byte, 1)) table.ascii_as_is = false;
-        break;
-      case Decoded::none:
-        table.single[b] = text::no_character;
-        table.ascii_as_is = table.ascii_as_is && b >= 0x80;
-        break;
-      case Decoded::cut:
-        if (b < 0x80) return false;
-        table.single[b] = text::lead_byte;
-        break;
-    }
-  }
-  for (unsigned lead = 0x80; lead < 256; ++lead) {
-    if (table.single[lead] != text::lead_byte) continue;
-    for (unsigned after = 0; after < 256; ++after) {
-      const char pair[2] = {static_cast<char>(lead), static_cast<char>(after)};
-      switch (decode_alone(decode, {pair, 2}, utf8)) {
-        case Decoded::character:
-          // A pair is one character where the lead byte begins a pair.
-          if (utf8.empty() || utf8.size() > 3) return false;
-          table.pair[lead - 0x80][after] = text::entry_of(utf8);
-          break;
-        case Decoded::none:
-          table.pair[lead - 0x80][after] = text::no_character;
-          break;
-        case Decoded::cut:
-          return false;  // a character of three bytes or more
-      }
-    }
-  }
-  ::iconv(decode, nullptr, nullptr, nullptr, nullptr);
-  return true;
-}
-
 // A terminal of UTF-8 has every character: the text is decoded to it in one step, each unit
 // that begins no character shown as U+FFFD; from a set of single bytes and pairs through a
 // table of each.
@@ -278,7 +226,7 @@ TextConverter* open_utf8_converter(const char* from) {
   std::memcpy(c->replacement, "\xEF\xBF\xBD", 3);
   c->replacement_size = 3;
   c->table = c->unit == 1 ? new (std::nothrow) text::PairTable : nullptr;
-  if (c->table && !fill_pair_table(decode, *c->table)) {
+  if (c->table && !fill_single_bytes(decode, *c->table)) {
     delete c->table;
     c->table = nullptr;
   }

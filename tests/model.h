@@ -70,4 +70,12 @@ std::int64_t hitjump_line(const std::string& file, const std::string& keyword,
 // (every word quoted; backslashes doubled only where a quote follows them).
 std::string join_command_line(const std::vector<std::string>& words, const text::LeadBytes& lead);
 
+#ifndef _WIN32
+// in, text of the character set from, decoded to UTF-8 as the C library decodes it a
+// character at a time: at each byte the shortest run of bytes (up to four) that it decodes
+// alone as a character, or U+FFFD for the byte and the next one after it; where the rest of
+// in begins a character that it cuts short, one U+FFFD for all of it.
+std::string decoded_one_by_one(const char* from, std::string_view in);
+#endif
+
 }  // namespace model

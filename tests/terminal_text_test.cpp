@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "model.h"
 #include "support.h"
 #endif
 
@@ -86,55 +87,32 @@ TEST(TerminalText, ConvertsToUtf8UnderTheCLocale) {
   }
 }
 
-// The C library's decoding, a character at a time from each byte: the shortest run of bytes
-// (up to four) that it decodes alone as a character, or U+FFFD for the byte and the next one
-// after it.
-std::string decoded_one_by_one(const char* from, std::string_view in) {
-  const iconv_t decode = iconv_open("UTF-8", from);
-  std::string out;
-  for (std::size_t at = 0; at < in.size();) {
-    std::size_t used = 0;
-    for (std::size_t n = 1; n <= 4 && at + n <= in.size() && used == 0; ++n) {
-      iconv(decode, nullptr, nullptr, nullptr, nullptr);
-      std::string bytes(in.substr(at, n));
-      char* p = bytes.data();
-      std::size_t left = n;
-      char shown[16];
-      char* to = shown;
-      std::size_t room = sizeof shown;
-      if (iconv(decode, &p, &left, &to, &room) != static_cast<std::size_t>(-1)) {
-        out.append(shown, static_cast<std::size_t>(to - shown));
-        used = n;
-      } else if (errno != EINVAL) {
-        break;
-      }
-    }
-    if (used == 0) out += fffd;
-    at += used == 0 ? 1 : used;
-  }
-  iconv_close(decode);
-  return out;
-}
-
 // The code pages of single bytes and pairs, decoded through a table of what the C library
-// gives for each: every byte, every pair of each lead byte, and random text of them cut in
-// random places, as the C library decodes them one by one.
+// gives for each, filled a lead byte at a time as the text holds it: every byte, every pair
+// of each lead byte, and random text of them and of runs of ASCII cut in random places, as
+// the C library decodes them one by one. EUC-JP (three bytes after 8F) and GB18030 (four
+// after most lead bytes) leave the table for iconv at their first such lead byte.
 TEST(TerminalText, CodePagesOfPairsDecodeAsTheCLibraryDoes) {
-  for (const char* from : {"CP932", "CP936", "CP949", "CP950", "EUC-KR", "BIG5"}) {
+  for (const char* from : {"CP932", "CP936", "CP949", "CP950", "EUC-KR", "BIG5", "EUC-JP",
+                           "GB18030"}) {
     if (!converts_here(from)) continue;
     std::string every;
     for (int b = 0; b < 256; ++b) every += {static_cast<char>(b), ' '};
     for (int lead = 0x80; lead < 256; ++lead)
       for (int after = 0; after < 256; ++after)
         every += {static_cast<char>(lead), static_cast<char>(after), 'a'};
-    EXPECT_TRUE(converted(from, {every}) == decoded_one_by_one(from, every)) << from;
+    EXPECT_TRUE(converted(from, {every}) == model::decoded_one_by_one(from, every)) << from;
     std::mt19937 rng(7);
     for (int i = 0; i < 200; ++i) {
       std::string text;
-      for (int n = 0; n < 40; ++n) text += static_cast<char>(rng() % 3 ? 0x80 + rng() % 128 : rng() % 128);
+      for (int n = 0; n < 40; ++n) {
+        text += static_cast<char>(rng() % 3 ? 0x80 + rng() % 128 : rng() % 128);
+        // Runs of ASCII as long as a word and more, as between the characters of a log line.
+        if (rng() % 4 == 0) text.append(rng() % 20, static_cast<char>(0x20 + rng() % 0x5F));
+      }
       const std::size_t cut = rng() % (text.size() + 1);
       const std::string_view in = text;
-      ASSERT_EQ(converted(from, {in.substr(0, cut), in.substr(cut)}), decoded_one_by_one(from, in))
+      ASSERT_EQ(converted(from, {in.substr(0, cut), in.substr(cut)}), model::decoded_one_by_one(from, in))
           << from << " " << testing::PrintToString(text) << " cut at " << cut;
     }
   }

@@ -1,10 +1,11 @@
 #include "text/pair_table.h"
 
+#include <bit>
 #include <cstring>
 
-#include "text/search.h"
-
 namespace text {
+
+static_assert(std::endian::native == std::endian::little, "entries are stored in place");
 
 std::uint32_t entry_of(std::string_view utf8) {
   std::uint32_t entry = static_cast<std::uint32_t>(utf8.size()) << 24;
@@ -13,34 +14,44 @@ std::uint32_t entry_of(std::string_view utf8) {
   return entry;
 }
 
+namespace {
+
+constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+
+}  // namespace
+
 std::size_t decode_by_pair_table(const PairTable& table, std::string_view in, std::string& out) {
   static const std::uint32_t replacement = entry_of("\xEF\xBF\xBD");
-  // No byte becomes more than three.
+  // No byte becomes more than three; an entry is stored as four bytes, its last one then
+  // written over or cut off.
   const std::size_t old = out.size();
-  out.resize(old + 3 * in.size());
+  out.resize(old + 3 * in.size() + 1);
   char* to = out.data() + old;
   const char* p = in.data();
   const char* end = p + in.size();
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80 && table.ascii_as_is) {
-      const char* high = find_high_byte(p, end);
-      const char* stop = high ? high : end;
-      std::memcpy(to, p, static_cast<std::size_t>(stop - p));
-      to += stop - p;
-      p = stop;
+      // ASCII a word at a time: the runs between characters of a log line are short.
+      std::uint64_t word;
+      while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & high_bits) == 0)) {
+        std::memcpy(to, &word, 8);
+        p += 8;
+        to += 8;
+      }
+      while (p < end && static_cast<unsigned char>(*p) < 0x80) *to++ = *p++;
       continue;
     }
     std::uint32_t entry = table.single[b];
     std::size_t used = 1;
     if (entry == lead_byte) {
-      if (end - p < 2) break;
+      if (end - p < 2 || !table.row_filled[b - 0x80]) break;
       entry = table.pair[b - 0x80][static_cast<unsigned char>(p[1])];
       if (entry != no_character) used = 2;
     }
     if (entry == no_character) entry = replacement;
-    const std::size_t length = entry >> 24;
-    for (std::size_t i = 0; i < length; ++i) *to++ = static_cast<char>(entry >> (8 * i));
+    std::memcpy(to, &entry, 4);  // little-endian: the character's bytes first
+    to += entry >> 24;
     p += used;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));

@@ -22,6 +22,7 @@ constexpr std::uint32_t lead_byte = 0xFF000000;
 struct PairTable {
   std::uint32_t single[256];
   std::uint32_t pair[128][256];  // [lead byte - 0x80][the byte after it]
+  bool row_filled[128];          // [lead byte - 0x80]: its pairs are in pair
   bool ascii_as_is;              // 00-7F decode to themselves
 };
 
@@ -29,7 +30,9 @@ struct PairTable {
 std::uint32_t entry_of(std::string_view utf8);
 
 // Appends the UTF-8 of in to out, U+FFFD for each byte that begins no character. Returns how
-// many bytes at the end are left undecoded: a lead byte that in ends before its pair.
+// many bytes at the end are left undecoded: one, a lead byte that in ends before its pair, or
+// two or more from a lead byte whose row is not filled, which the caller fills before it
+// decodes them.
 std::size_t decode_by_pair_table(const PairTable& table, std::string_view in, std::string& out);
 
 }  // namespace text
