@@ -17,6 +17,7 @@
 #include "os/os.h"
 #include "strategies.h"
 #include "text/char_search.h"
+#include "text/checksum.h"
 #include "text/command_line.h"
 #include "text/line_encoding.h"
 #include "text/search.h"
@@ -303,8 +304,9 @@ void check_text_stream(std::string_view text, std::size_t split, text::Kernel ki
 
 // 5. The keyword search, the piece count and the byte searches forward and backward with
 //    each vector kernel, the portable one too; the search of a UTF-16 unit forward and
-//    backward; and the text-stream rules of reading (in two reads, split at the piece size)
-//    and of writing.
+//    backward; the text-stream rules of reading (in two reads, split at the piece size)
+//    and of writing; where UTF-8 ends and the first line that may be EUC-JP; and the
+//    checksum (in two parts, split at the piece size).
 //    byte 1: the key's length (0 to 39), then its bytes; a byte: the length of a sample of
 //    text (0 to 255), then its bytes, from which the search's plan picks the bytes to look
 //    for; two bytes: the piece size (1023 mostly, else 1 to 4200); the rest: the text.
@@ -330,6 +332,20 @@ void check_utf8(std::string_view text, text::Kernel kind) {
       fuzz::print_field("text", bytes);
       differs("find_euc_jp_line", kernel_names[static_cast<int>(kind)]);
     }
+  }
+}
+
+// The checksum of the text added in two parts, split at split, by the kernels of kind: that
+// of the whole text added by the plain loop.
+void check_checksum(std::string_view text, std::size_t split, text::Kernel kind) {
+  text::Checksum whole, parts;
+  text::add_to_checksum(whole, text.data(), text.size(), text::Kernel::portable);
+  text::add_to_checksum(parts, text.data(), split, kind);
+  text::add_to_checksum(parts, text.data() + split, text.size() - split, kind);
+  if (text::checksum_value(parts) != text::checksum_value(whole)) {
+    std::fprintf(stderr, "split at %zu\n", split);
+    fuzz::print_field("text", text);
+    differs("add_to_checksum", kernel_names[static_cast<int>(kind)]);
   }
 }
 
@@ -391,6 +407,7 @@ void check_kernels(fuzz::Input in) {
     }
     check_text_stream(text, std::min(piece_bytes, text.size()), kind);
     check_utf8(text, kind);
+    check_checksum(text, std::min(piece_bytes, text.size()), kind);
     // The same text as UTF-16 units: the first and the last unit equal to the first.
     std::u16string units(text.size() / 2, u'\0');
     if (!units.empty()) std::memcpy(units.data(), text.data(), 2 * units.size());

@@ -534,22 +534,25 @@ TEST(EncodingGuess, TheLegacyCodePageOfTheLocalesLanguage) {
     EXPECT_EQ(text::legacy_codeset_of_language(c.locale), c.codeset) << c.locale;
 }
 
-// The checksum of bytes read in parts is that of the bytes, however they are cut; a byte
-// changed anywhere, or bytes moved, change it.
+// The checksum of bytes read in parts is that of the bytes, however they are cut and whichever
+// kernel adds them; a byte changed anywhere, or bytes moved, change it.
 TEST(Checksum, DependsOnTheBytesAloneNotOnHowTheyAreCut) {
   std::mt19937 rng(64);
-  std::string bytes(100, '\0');
+  std::string bytes(200, '\0');
   for (char& c : bytes) c = static_cast<char>(rng());
-  auto sum_in_parts = [](const std::string& data, std::size_t first_cut, std::size_t second_cut) {
+  auto sum_in_parts = [](const std::string& data, std::size_t first_cut, std::size_t second_cut,
+                         text::Kernel kind = text::Kernel::portable) {
     text::Checksum sum;
-    text::add_to_checksum(sum, data.data(), first_cut);
-    text::add_to_checksum(sum, data.data() + first_cut, second_cut - first_cut);
-    text::add_to_checksum(sum, data.data() + second_cut, data.size() - second_cut);
+    text::add_to_checksum(sum, data.data(), first_cut, kind);
+    text::add_to_checksum(sum, data.data() + first_cut, second_cut - first_cut, kind);
+    text::add_to_checksum(sum, data.data() + second_cut, data.size() - second_cut, kind);
     return text::checksum_value(sum);
   };
   const std::uint64_t whole = sum_in_parts(bytes, 0, 0);
-  for (std::size_t a = 0; a <= bytes.size(); ++a)
-    for (std::size_t b = a; b <= bytes.size(); b += 7) ASSERT_EQ(sum_in_parts(bytes, a, b), whole);
+  for (const text::Kernel kind : kernels_here())
+    for (std::size_t a = 0; a <= bytes.size(); ++a)
+      for (std::size_t b = a; b <= bytes.size(); b += 7)
+        ASSERT_EQ(sum_in_parts(bytes, a, b, kind), whole) << static_cast<int>(kind) << " " << a << " " << b;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     std::string changed = bytes;
     changed[i] = static_cast<char>(changed[i] ^ 1);

@@ -32,9 +32,11 @@ std::uint64_t mixed(std::uint64_t sum, std::uint64_t word) {
   return sum ^ (sum >> 29);
 }
 
-}  // namespace
+// The fastest kernel, looked up once rather than at every call.
+const kernel::Kernels* const fastest = kernel::kernels_of(best_kernel());
 
-void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
+void add_with(const kernel::Kernels* vector, Checksum& checksum, const char* data,
+              std::size_t size) {
   if (size == 0) return;
   std::uint64_t word_at = checksum.bytes / 8;  // the place of the word in hand
   std::size_t in_word = static_cast<std::size_t>(checksum.bytes % 8);
@@ -53,6 +55,13 @@ void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
   // A word at a time up to the first lane, then four at a time.
   for (; size >= 8 && word_at % 4 != 0; ++word_at, data += 8, size -= 8)
     add_word(checksum, word_at % 4, word_of(data));
+  if (vector && size >= 32) {
+    const std::size_t blocks = size / 32;
+    vector->add_lane_words(checksum.sums, checksum.sums_of_sums, data, blocks);
+    word_at += 4 * blocks;
+    data += 32 * blocks;
+    size -= 32 * blocks;
+  }
   // The lanes held in locals, apart from checksum, which the bytes read might alias.
   std::uint64_t a0 = checksum.sums[0], a1 = checksum.sums[1], a2 = checksum.sums[2],
                 a3 = checksum.sums[3];
@@ -70,6 +79,16 @@ void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
   for (; size >= 8; ++word_at, data += 8, size -= 8) add_word(checksum, word_at % 4, word_of(data));
   for (std::size_t i = 0; i < size; ++i)
     checksum.partial |= std::uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
+}
+
+}  // namespace
+
+void add_to_checksum(Checksum& checksum, const char* data, std::size_t size) {
+  add_with(fastest, checksum, data, size);
+}
+
+void add_to_checksum(Checksum& checksum, const char* data, std::size_t size, Kernel kind) {
+  add_with(kernel::kernels_of(kind), checksum, data, size);
 }
 
 std::uint64_t checksum_value(const Checksum& checksum) {

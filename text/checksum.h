@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/kernels.h"
+
 namespace text {
 
 // Words of 8 bytes, each added into one of four lanes by its place (word k into lane k % 4),
@@ -18,7 +20,9 @@ struct Checksum {
   std::uint64_t partial = 0;  // the bytes of the word not yet complete
 };
 
+// The lanes 32 bytes at a time with the fastest vector kernels, or with those of kind.
 void add_to_checksum(Checksum& checksum, const char* data, std::size_t size);
+void add_to_checksum(Checksum& checksum, const char* data, std::size_t size, Kernel kind);
 // The sum of all the bytes added.
 std::uint64_t checksum_value(const Checksum& checksum);
 

@@ -23,6 +23,7 @@ struct Avx2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
   static Vec at_most(Vec a, Vec b) { return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm256_sub_epi8(a, b); }
+  static Vec add64(Vec a, Vec b) { return _mm256_add_epi64(a, b); }
   static Vec less_signed(Vec a, Vec b) { return _mm256_cmpgt_epi8(b, a); }
   static Vec but_not(Vec a, Vec b) { return _mm256_andnot_si256(b, a); }
   static Vec zero() { return _mm256_setzero_si256(); }
@@ -91,6 +92,11 @@ const char* find_euc_jp_line_avx2(const char* from, const char* to, const char*&
   return find_euc_jp_line<Avx2>(from, to, rest);
 }
 
+void add_lane_words_avx2(std::uint64_t sums[4], std::uint64_t sums_of_sums[4], const char* data,
+                         std::size_t blocks) {
+  add_lane_words<Avx2>(sums, sums_of_sums, data, blocks);
+}
+
 }  // namespace
 
 const char* utf8_whole_prefix_avx2(const char* from, const char* to);  // utf8_check_avx2.cpp
@@ -100,6 +106,6 @@ const Kernels avx2 = {Avx2::width,           find_pairs_avx2,      count_line_fe
                       find_first_avx2,       find_last_avx2,       find_unit16_avx2,
                       find_last16_avx2,      drop_cr_before_lf_avx2, add_cr_before_lf_avx2,
                       copy_run_avx2, find_high_avx2, utf8_whole_prefix_avx2,
-                      find_euc_jp_line_avx2};
+                      find_euc_jp_line_avx2, add_lane_words_avx2};
 
 }  // namespace text::kernel

@@ -22,6 +22,7 @@ struct Sse2 {
   static std::uint64_t mask(Vec a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
   static Vec at_most(Vec a, Vec b) { return _mm_cmpeq_epi8(_mm_min_epu8(a, b), a); }
   static Vec minus(Vec a, Vec b) { return _mm_sub_epi8(a, b); }
+  static Vec add64(Vec a, Vec b) { return _mm_add_epi64(a, b); }
   static Vec less_signed(Vec a, Vec b) { return _mm_cmpgt_epi8(b, a); }
   static Vec but_not(Vec a, Vec b) { return _mm_andnot_si128(b, a); }
   static Vec zero() { return _mm_setzero_si128(); }
@@ -89,12 +90,18 @@ const char* find_euc_jp_line_sse2(const char* from, const char* to, const char*&
   return find_euc_jp_line<Sse2>(from, to, rest);
 }
 
+void add_lane_words_sse2(std::uint64_t sums[4], std::uint64_t sums_of_sums[4], const char* data,
+                         std::size_t blocks) {
+  add_lane_words<Sse2>(sums, sums_of_sums, data, blocks);
+}
+
 }  // namespace
 
 extern const Kernels sse2;
 const Kernels sse2 = {Sse2::width,           find_pairs_sse2,      count_line_feeds_sse2,
                       find_first_sse2,       find_last_sse2,       find_unit16_sse2,
                       find_last16_sse2,      drop_cr_before_lf_sse2, add_cr_before_lf_sse2,
-                      copy_run_sse2, find_high_sse2, nullptr, find_euc_jp_line_sse2};
+                      copy_run_sse2, find_high_sse2, nullptr, find_euc_jp_line_sse2,
+                      add_lane_words_sse2};
 
 }  // namespace text::kernel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace text {
 
@@ -59,6 +60,10 @@ struct Kernels {
   // the whole 64 bytes from from, or nullptr with rest set to the start of the line that runs
   // on past them.
   const char* (*find_euc_jp_line)(const char* from, const char* to, const char*& rest);
+  // The checksum's four lanes (checksum.h) given blocks times 32 bytes from data: each
+  // 8-byte word added to its lane's sum, and that sum to the lane's sum of sums, in order.
+  void (*add_lane_words)(std::uint64_t sums[4], std::uint64_t sums_of_sums[4], const char* data,
+                         std::size_t blocks);
 };
 
 // The kernels of a kind, or nullptr for the portable kind, for a kind not built for this

@@ -327,4 +327,28 @@ const char* find_euc_jp_line(const char* from, const char* to, const char*& rest
   return nullptr;
 }
 
+// The checksum's lanes a vector at a time: a vector holds width / 8 of them, and the 32
+// bytes of a block go to all four in order, as the plain loop adds them.
+template <class V>
+void add_lane_words(std::uint64_t sums[4], std::uint64_t sums_of_sums[4], const char* data,
+                    std::size_t blocks) {
+  constexpr std::size_t vectors = 32 / V::width;
+  typename V::Vec a[vectors], b[vectors];
+  for (std::size_t i = 0; i < vectors; ++i) {
+    a[i] = V::load(reinterpret_cast<const char*>(sums) + i * V::width);
+    b[i] = V::load(reinterpret_cast<const char*>(sums_of_sums) + i * V::width);
+  }
+  for (std::size_t n = 0; n < blocks; ++n, data += 32) {
+#pragma GCC unroll 2
+    for (std::size_t i = 0; i < vectors; ++i) {
+      a[i] = V::add64(a[i], V::load(data + i * V::width));
+      b[i] = V::add64(b[i], a[i]);
+    }
+  }
+  for (std::size_t i = 0; i < vectors; ++i) {
+    V::store(reinterpret_cast<char*>(sums) + i * V::width, a[i]);
+    V::store(reinterpret_cast<char*>(sums_of_sums) + i * V::width, b[i]);
+  }
+}
+
 }  // namespace text::kernel
