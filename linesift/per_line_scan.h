@@ -188,14 +188,19 @@ inline bool reading_at_matches(const reader::ByteReadings& readings, bool same_k
 }
 
 // A line with the keyword, of a run searched as one text, goes out in its reading: UTF-8
-// where it is valid UTF-8, else the legacy reading that the run keeps.
+// where it is valid UTF-8, else the legacy reading that the run keeps. A line of ASCII reads
+// the same in every reading, and goes out in the one in hand, as the stretches of lines do:
+// the output's character set changes, and what was put before goes out, only where a line
+// needs it.
 template <class Unit>
 void take_reading_of_written_line(Sifting<Unit>& s, const Unit* line, const Unit* line_end) {
   if constexpr (sizeof(Unit) == 1) {
-    if (s.reading_at_matches && s.output.terminal)
-      take_reading(s, text::is_utf8(line, line_end)   ? reader::utf8_reading
-                      : s.per_line->count == 3         ? legacy_of_line(s, line, line_end)
-                                                       : reader::legacy_reading);
+    if (!s.reading_at_matches || !s.output.terminal) return;
+    const char* high = text::find_high_byte(line, line_end);
+    if (!high) return;
+    take_reading(s, text::is_utf8(high, line_end) ? reader::utf8_reading
+                    : s.per_line->count == 3      ? legacy_of_line(s, line, line_end)
+                                                  : reader::legacy_reading);
   }
 }
 

@@ -161,4 +161,28 @@ TEST(LinesInTheirOwnEncoding, Utf16LinesGoIntoAPipeAsText) {
   EXPECT_EQ(sift({"ERROR", path}, {"LC_ALL=C", "LINESIFT_OUTPUT="}).out, stored.out);
 }
 
+// A code page 932 log whose lines with the keyword are ASCII and code page 932 by turns goes
+// out converted in a few large writes: a line of ASCII reads alike in either, and changes
+// neither the converter nor the writes.
+TEST(LinesInTheirOwnEncoding, ConvertedLinesGoOutInLargeWrites) {
+  if (skipped_here() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "Linux natively, strace";
+  std::string log, want;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = std::to_string(i) + (i % 2 ? " WARN エラー\n" : " WARN C:\\x ~\n");
+    log += support::converted(line, "CP932");
+    want += line;
+  }
+  const std::string path = support::fixture("per-line-writes.log", log);
+  const std::string trace = support::temp_dir() + "/per-line-writes.trace";
+  std::vector<std::string> args = {"-f", "-qq", "-e", "trace=write", "-o", trace,
+                                   support::linesift_path(), "WARN", path};
+  support::Options options{.env = japanese()};
+  options.host = true;
+  const auto r = support::run("strace", args, options);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(r.status, 0);
+  const std::string calls = support::read_file(trace);
+  EXPECT_LT(std::count(calls.begin(), calls.end(), '\n'), 10) << calls.substr(0, 2000);
+}
+
 }  // namespace
