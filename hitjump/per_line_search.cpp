@@ -52,13 +52,15 @@ const char* first_counting_match(const PerLineKey& key, const char* begin, const
 }
 
 // The held line, ended: its line number where it holds the keyword in its reading, else 0.
+// The line is searched before it is let go (clearing it ends its text at its first byte).
 std::int64_t decide_held_line(PerLineSearch& search) {
   const char* begin = search.held.data();
   const char* end = begin + search.held.size();
   const std::size_t reading = reader::reading_of_line(search.readings, search.legacy, begin, end);
+  const bool holds = first_counting_match(search.keys[reading], begin, end) != nullptr;
   search.in_line = false;
   search.held.clear();
-  if (first_counting_match(search.keys[reading], begin, end)) return search.line_feeds + 1;
+  if (holds) return search.line_feeds + 1;
   ++search.line_feeds;
   return 0;
 }

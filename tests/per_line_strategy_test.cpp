@@ -69,6 +69,10 @@ std::vector<MixedCase> mixed_cases(const BlockGroup& group) {
       {"long-line-of-each", long_ascii + error.utf8 + long_ascii + error.cp932 + long_ascii +
                                 error.euc_jp + u.euc_jp + long_ascii + "x " + hira.euc_jp},
       {"no-line-feed-at-end", all_cp932 + error.utf8 + "09:09 \x83\x47\x83\x89\x81\x5B"},
+      // A line longer than a piece whose first byte leads a character: the 'E' after it is
+      // no match in code page 932; the one of the last line is.
+      {"long-line-after-a-lead-byte",
+       "\x83\x45" + std::string(9000, 'a') + "\n" + u.cp932 + "E\n"},
   };
 }
 
