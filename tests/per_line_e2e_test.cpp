@@ -166,6 +166,8 @@ TEST(LinesInTheirOwnEncoding, Utf16LinesGoIntoAPipeAsText) {
 // neither the converter nor the writes.
 TEST(LinesInTheirOwnEncoding, ConvertedLinesGoOutInLargeWrites) {
   if (skipped_here() || !fs::exists("/usr/bin/strace")) GTEST_SKIP() << "Linux natively, strace";
+  // LeakSanitizer does not run under ptrace, and fails the program at its end.
+  if (support::sanitized_build()) GTEST_SKIP() << "the sanitizers do not run under strace";
   std::string log, want;
   for (int i = 0; i < 2000; ++i) {
     const std::string line = std::to_string(i) + (i % 2 ? " WARN エラー\n" : " WARN C:\\x ~\n");
