@@ -247,6 +247,7 @@ bool valid_euc_jp(const std::string& line) {
 }
 
 bool holds_in_reading(const std::string& line, const PerLine& per_line, std::size_t reading) {
+  if (!per_line.written[reading]) return false;
   const std::string& key = per_line.keys[reading];
   return key.empty() || find_at_boundary(line, key, per_line.rules[reading]) != std::string::npos;
 }

@@ -38,12 +38,14 @@ Answer linesift(const std::string& file, const std::string& keyword, const std::
 // Byte text whose lines are each read in an encoding of their own: UTF-8 where a line is
 // valid UTF-8 (reading 0), else the legacy one (reading 1); with two legacy ones (code page 932
 // and EUC-JP, reading 2) the one a line is valid in alone, else the one the last such line was
-// read in, code page 932 before there is any. keys: the keyword in each reading (bytes no file
-// holds where the reading cannot write it); rules: each reading's character rule.
+// read in, code page 932 before there is any. keys: the keyword in each reading; written:
+// false where the reading cannot write it (a character its encoding lacks), and no line read
+// so holds it; rules: each reading's character rule.
 struct PerLine {
   std::string keys[3];
   text::CharRule rules[3];
   std::size_t count;
+  bool written[3] = {true, true, true};
 };
 
 // The reading of each line of bytes, in order.

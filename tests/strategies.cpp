@@ -352,7 +352,7 @@ model::PerLine japanese_per_line(const std::string& typed, std::size_t readings)
         per_line.keys[i] = key;
         break;
       case os::Conversion::lacking:
-        per_line.keys[i] = "\x01\x02\x03";
+        per_line.written[i] = false;
         break;
       case os::Conversion::not_locale_text:
         per_line.keys[i] = typed;
