@@ -9,6 +9,9 @@
 //                                    and ends half a second later without waiting for it: the
 //                                    floor of a program whose work ends in starting another
 //                                    and pausing, as hitjump's does
+//   read_floor --pause PATH          reads PATH and ends half a second later: the floor of a
+//                                    program that only reads and then pauses before it ends,
+//                                    as every way out of hitjump does
 // Status 0 at the end of the file; 1 with a line on standard error when PATH cannot be
 // opened or read, or standard output cannot be written; 2 with the usage for wrong arguments.
 // Built with -municode: wmain has the wide arguments, so any file name opens.
@@ -56,11 +59,13 @@ int wmain(int argc, wchar_t** argv) {
   const bool write_all = argc == 3 && std::wcscmp(argv[1], L"--write") == 0;
   const bool write_some = argc == 4 && std::wcscmp(argv[1], L"--write-bytes") == 0;
   const bool start_after = argc == 4 && std::wcscmp(argv[1], L"--start") == 0;
+  const bool pause_after = argc == 3 && std::wcscmp(argv[1], L"--pause") == 0;
   wchar_t* number_end = nullptr;
   const unsigned long long write_bytes = write_some ? std::wcstoull(argv[2], &number_end, 10) : 0;
-  if (argc != (write_all ? 3 : write_some || start_after ? 4 : 2) ||
+  if (argc != (write_all || pause_after ? 3 : write_some || start_after ? 4 : 2) ||
       (write_some && (number_end == argv[2] || *number_end != L'\0'))) {
-    std::fputs("usage: read_floor [--write | --write-bytes N | --start PROGRAM] PATH\n", stderr);
+    std::fputs("usage: read_floor [--write | --write-bytes N | --start PROGRAM | --pause] PATH\n",
+               stderr);
     return 2;
   }
   const wchar_t* path = argv[argc - 1];
@@ -109,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
-    Sleep(500);
   }
+  if (start_after || pause_after) Sleep(500);
   return 0;
 }
