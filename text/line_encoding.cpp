@@ -4,23 +4,16 @@
 #include <cstring>
 
 #include "text/kernels.h"
+#include "text/search.h"
 
 namespace text {
 
 namespace {
 
-constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-
 // The first byte above 0x7F in [p, end), or end.
 const unsigned char* skip_ascii(const unsigned char* p, const unsigned char* end) {
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if (word & high_bits) break;
-    p += 8;
-  }
-  while (p < end && *p < 0x80) ++p;
-  return p;
+  return reinterpret_cast<const unsigned char*>(ascii_run_end(
+      reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(end)));
 }
 
 // The length of the UTF-8 sequence at p, whole and well-formed before end; 0 where it is not.

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/search.h"
+
 namespace text {
 
 static_assert(std::endian::native == std::endian::little, "entries are stored in place");
@@ -13,12 +15,6 @@ std::uint32_t entry_of(std::string_view utf8) {
     entry |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[i])) << (8 * i);
   return entry;
 }
-
-namespace {
-
-constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-
-}  // namespace
 
 std::size_t decode_by_pair_table(const PairTable& table, std::string_view in, std::string& out) {
   static const std::uint32_t replacement = entry_of("\xEF\xBF\xBD");
@@ -32,14 +28,10 @@ std::size_t decode_by_pair_table(const PairTable& table, std::string_view in, st
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80 && table.ascii_as_is) {
-      // ASCII a word at a time: the runs between characters of a log line are short.
-      std::uint64_t word;
-      while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & high_bits) == 0)) {
-        std::memcpy(to, &word, 8);
-        p += 8;
-        to += 8;
-      }
-      while (p < end && static_cast<unsigned char>(*p) < 0x80) *to++ = *p++;
+      const char* run_end = ascii_run_end(p, end);
+      std::memcpy(to, p, static_cast<std::size_t>(run_end - p));
+      to += run_end - p;
+      p = run_end;
       continue;
     }
     std::uint32_t entry = table.single[b];

@@ -85,6 +85,20 @@ const char* find_unit(const char* from, const char* to, char unit, Kernel kind);
 const char* find_high_byte(const char* from, const char* to);
 const char* find_high_byte(const char* from, const char* to, Kernel kind);
 
+// The end of the ASCII at from: the first byte above 0x7F in [from, to), or to. A word at a
+// time, for the short runs between the characters of a line, where a vector would not fill.
+inline const char* ascii_run_end(const char* from, const char* to) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+  while (to - from >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (word & high_bits) break;
+    from += 8;
+  }
+  while (from < to && static_cast<unsigned char>(*from) < 0x80) ++from;
+  return from;
+}
+
 // The last unit in [from, to), or nullptr.
 const char* rfind_unit(const char* from, const char* to, char unit);
 const char* rfind_unit(const char* from, const char* to, char unit, Kernel kind);
