@@ -7,6 +7,7 @@
 
 #include "linesift/sifting.h"
 #include "linesift/terminal_output.h"
+#include "reader/legacy_read_again.h"
 #include "text/char_rule.h"
 #include "text/line_encoding.h"
 #include "text/search.h"
@@ -48,12 +49,26 @@ bool holds_keyword(const Sifting<Unit>& s, const Unit* begin, const Unit* end) {
   return false;
 }
 
+// Where the file stands of position, a byte of the run in hand.
+inline std::uint64_t offset_in_file(const reader::PieceRun& run, const char* position) {
+  return run.offset + static_cast<std::uint64_t>(position - run.begin);
+}
+
+// The legacy reading that the lines before to, a line start in the file, leave where the
+// lines after unknown_from are not yet looked at: they are read again from the file.
+template <class Unit>
+std::uint8_t unknown_legacy(Sifting<Unit>& s, std::uint64_t to) {
+  return reader::legacy_read_again(s.input, *s.per_line, s.unknown_from, to,
+                                   s.unknown_from_legacy, s.read_again_room);
+}
+
 // A line read line by line that ran on past a run, held whole, is decided at its end (after,
 // in the run in hand): read in its own reading, after the lines before it.
 template <class Unit>
 Scan decide_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* after) {
   const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
   const Unit* end = begin + s.open.held.size / sizeof(Unit);
+  if (s.legacy.last == reader::no_reading) s.legacy.last = unknown_legacy(s, s.unknown_to);
   take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
                                           reinterpret_cast<const char*>(begin),
                                           reinterpret_cast<const char*>(end)));
@@ -84,9 +99,27 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
 template <class Unit>
 std::uint8_t legacy_before_line(Sifting<Unit>& s, const Unit* line) {
   const char* at = reinterpret_cast<const char*>(line);
+  if (s.known_legacy == reader::no_reading)
+    s.known_legacy = unknown_legacy(s, offset_in_file(*s.run, s.known_line));
   s.known_legacy = reader::legacy_before(*s.per_line, s.known_line, s.known_legacy, at);
   s.known_line = at;
   return s.known_legacy;
+}
+
+// The end of a run searched as one text: the legacy reading that its lines leave is found
+// now, or where the file can be read again, left unknown until a line needs it.
+template <class Unit>
+void end_run_legacy(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* whole_end) {
+  if (!s.legacy_when_needed) {
+    s.legacy.last = legacy_before_line(s, whole_end);
+    return;
+  }
+  if (s.known_legacy != reader::no_reading) {
+    s.unknown_from = offset_in_file(run, s.known_line);
+    s.unknown_from_legacy = s.known_legacy;
+  }
+  s.unknown_to = offset_in_file(run, reinterpret_cast<const char*>(whole_end));
+  s.legacy.last = reader::no_reading;
 }
 
 // The legacy reading of the line [line, line_end), its line feed included, no UTF-8, of a run
@@ -125,8 +158,9 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
   if (s.reading_at_matches) {
     s.known_line = reinterpret_cast<const char*>(from);
     s.known_legacy = s.legacy.last;
+    s.run = &run;
     if (from < whole_end && scan_stretch(from, whole_end) == Scan::stop) return Scan::stop;
-    s.legacy.last = legacy_before_line(s, whole_end);
+    end_run_legacy(s, run, whole_end);
   }
   for (const Unit* pos = s.reading_at_matches ? whole_end : from; pos < whole_end;) {
     const reader::Stretch stretch =

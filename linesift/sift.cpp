@@ -259,6 +259,8 @@ Outcome sift(os::File* file, std::span<const char> first, KeyChoice<Unit>& choic
                   open};
   s.reading_at_matches =
       per_line && reading_at_matches(*readings, choice.same_keys, output, selection);
+  s.legacy_when_needed =
+      s.reading_at_matches && readings->count == 3 && reader::can_read_again(input);
   sift_runs(s);
   reader::close_reader(input);
   // A file that is read on after the program (standard input that is a file, as in

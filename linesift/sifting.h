@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "linesift/keyword.h"
 #include "linesift/open_line.h"
@@ -38,6 +39,17 @@ struct Sifting {
   // of both; a line's legacy reading is found from its start back to there.
   const char* known_line = nullptr;
   std::uint8_t known_legacy = reader::legacy_reading;
+  // reading_at_matches, with both legacy encodings, where the file can be read again: the legacy
+  // reading at the end of a run is left unknown (reader::no_reading in legacy.last and
+  // known_legacy) until a line needs it, and then found by reading the file's lines [unknown_from,
+  // unknown_to) again, unknown_from_legacy before them. A file whose matches never need it is
+  // not looked at line by line at all.
+  bool legacy_when_needed = false;
+  std::uint64_t unknown_from = 0;
+  std::uint64_t unknown_to = 0;
+  std::uint8_t unknown_from_legacy = reader::legacy_reading;
+  const reader::PieceRun* run = nullptr;  // the run in hand, of known_line
+  std::vector<char> read_again_room{};
   Outcome outcome = Outcome::finished;
   os::Error error{};
   // UTF-16 data that ends in half a unit: that byte, right after the last run's units, and

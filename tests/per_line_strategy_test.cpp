@@ -73,6 +73,11 @@ std::vector<MixedCase> mixed_cases(const BlockGroup& group) {
       // no match in code page 932; the one of the last line is.
       {"long-line-after-a-lead-byte",
        "\x83\x45" + std::string(9000, 'a') + "\n" + u.cp932 + "E\n"},
+      // Runs after an EUC-JP line, a line longer than a piece valid in both legacy encodings:
+      // A4 E0 is む in EUC-JP, and in code page 932 ､ and a lead byte whose second is the 'E'.
+      {"long-line-of-both-after-ascii-blocks",
+       error.euc_jp + ascii + "09:06 " + std::string(9000, 'a') + "\xA4\xE0" + "E\n" + kana.cp932 +
+           ascii + "09:07 \xA4\xE0" + "E\n"},
   };
 }
 
