@@ -62,19 +62,37 @@ const char* utf8_valid_end_plain(const char* from, const char* to) {
   }
 }
 
+// The end of [from, to), shorter than 64 bytes, checked as the front of 64 bytes whose rest
+// is zero bytes, which are ASCII: a sequence cut short by to is a fault there too. Most text
+// checked in so few bytes is the rest of a line that is UTF-8; where there is a fault, the
+// plain check finds it.
+const char* utf8_valid_end_of_short(const kernel::Kernels* vector, const char* from,
+                                    const char* to) {
+  constexpr std::size_t block_bytes = 64;
+  const auto size = static_cast<std::size_t>(to - from);
+  if (size == 0) return to;
+  alignas(block_bytes) char block[block_bytes] = {};
+  std::memcpy(block, from, size);
+  if (vector->utf8_whole_prefix(block, block + block_bytes) == block + block_bytes) return to;
+  return utf8_valid_end_plain(from, to);
+}
+
 const char* utf8_valid_end_with(const kernel::Kernels* vector, const char* from, const char* to) {
   if (!vector || !vector->utf8_whole_prefix) return utf8_valid_end_plain(from, to);
   // The plain check first, on the first bytes: a line of another encoding mostly fails at its
   // first character. A sequence cut short by the end of those bytes is taken up again.
-  constexpr std::ptrdiff_t first_bytes = 64;
+  constexpr std::ptrdiff_t first_bytes = 16;
   if (to - from > first_bytes) {
     const char* near = from + first_bytes;
     const char* valid = utf8_valid_end_plain(from, near);
     if (near - valid >= 4) return valid;  // a fault, not a cut
     from = valid;
   }
-  // The vector check passes over what it finds whole; the plain one finds where it ends.
-  return utf8_valid_end_plain(vector->utf8_whole_prefix(from, to), to);
+  // The vector check passes over what it finds whole; what is left after the last whole 64
+  // bytes, or from the 64 that show a fault, is checked on.
+  const char* whole = vector->utf8_whole_prefix(from, to);
+  if (to - whole < 64) return utf8_valid_end_of_short(vector, whole, to);
+  return utf8_valid_end_plain(whole, to);
 }
 
 // The fastest kernel, looked up once rather than at every line.
