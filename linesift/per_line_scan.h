@@ -54,11 +54,12 @@ inline std::uint64_t offset_in_file(const reader::PieceRun& run, const char* pos
   return run.offset + static_cast<std::uint64_t>(position - run.begin);
 }
 
-// The legacy reading that the lines before to, a line start in the file, leave where the
-// lines after unknown_from are not yet looked at: they are read again from the file.
+// The legacy reading left unknown at the end of the runs before: the lines [unknown_from,
+// unknown_to) are read again from the file. unknown_to is where the lines in hand begin, a
+// held line or the run's first line: runs follow one another in the file.
 template <class Unit>
-std::uint8_t unknown_legacy(Sifting<Unit>& s, std::uint64_t to) {
-  return reader::legacy_read_again(s.input, *s.per_line, s.unknown_from, to,
+std::uint8_t unknown_legacy(Sifting<Unit>& s) {
+  return reader::legacy_read_again(s.input, *s.per_line, s.unknown_from, s.unknown_to,
                                    s.unknown_from_legacy, s.read_again_room);
 }
 
@@ -68,7 +69,7 @@ template <class Unit>
 Scan decide_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit* after) {
   const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
   const Unit* end = begin + s.open.held.size / sizeof(Unit);
-  if (s.legacy.last == reader::no_reading) s.legacy.last = unknown_legacy(s, s.unknown_to);
+  if (s.legacy.last == reader::no_reading) s.legacy.last = unknown_legacy(s);
   take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
                                           reinterpret_cast<const char*>(begin),
                                           reinterpret_cast<const char*>(end)));
@@ -99,8 +100,7 @@ Scan go_on_with_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const U
 template <class Unit>
 std::uint8_t legacy_before_line(Sifting<Unit>& s, const Unit* line) {
   const char* at = reinterpret_cast<const char*>(line);
-  if (s.known_legacy == reader::no_reading)
-    s.known_legacy = unknown_legacy(s, offset_in_file(*s.run, s.known_line));
+  if (s.known_legacy == reader::no_reading) s.known_legacy = unknown_legacy(s);
   s.known_legacy = reader::legacy_before(*s.per_line, s.known_line, s.known_legacy, at);
   s.known_line = at;
   return s.known_legacy;
@@ -158,7 +158,6 @@ Scan scan_run_per_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit
   if (s.reading_at_matches) {
     s.known_line = reinterpret_cast<const char*>(from);
     s.known_legacy = s.legacy.last;
-    s.run = &run;
     if (from < whole_end && scan_stretch(from, whole_end) == Scan::stop) return Scan::stop;
     end_run_legacy(s, run, whole_end);
   }

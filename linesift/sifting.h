@@ -48,7 +48,6 @@ struct Sifting {
   std::uint64_t unknown_from = 0;
   std::uint64_t unknown_to = 0;
   std::uint8_t unknown_from_legacy = reader::legacy_reading;
-  const reader::PieceRun* run = nullptr;  // the run in hand, of known_line
   std::vector<char> read_again_room{};
   Outcome outcome = Outcome::finished;
   os::Error error{};

@@ -62,13 +62,15 @@ const char* utf8_valid_end_plain(const char* from, const char* to) {
   }
 }
 
+// The bytes the vector check looks at in one step.
+constexpr std::size_t block_bytes = 64;
+
 // The end of [from, to), shorter than 64 bytes, checked as the front of 64 bytes whose rest
 // is zero bytes, which are ASCII: a sequence cut short by to is a fault there too. Most text
 // checked in so few bytes is the rest of a line that is UTF-8; where there is a fault, the
 // plain check finds it.
 const char* utf8_valid_end_of_short(const kernel::Kernels* vector, const char* from,
                                     const char* to) {
-  constexpr std::size_t block_bytes = 64;
   const auto size = static_cast<std::size_t>(to - from);
   if (size == 0) return to;
   alignas(block_bytes) char block[block_bytes] = {};
@@ -91,7 +93,8 @@ const char* utf8_valid_end_with(const kernel::Kernels* vector, const char* from,
   // The vector check passes over what it finds whole; what is left after the last whole 64
   // bytes, or from the 64 that show a fault, is checked on.
   const char* whole = vector->utf8_whole_prefix(from, to);
-  if (to - whole < 64) return utf8_valid_end_of_short(vector, whole, to);
+  if (static_cast<std::size_t>(to - whole) < block_bytes)
+    return utf8_valid_end_of_short(vector, whole, to);
   return utf8_valid_end_plain(whole, to);
 }
 
