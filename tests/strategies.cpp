@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -179,7 +180,16 @@ struct GrowingReads {
   std::mutex mutex;
   bool grown = false;
   bool end_read_ahead = false;  // a read at or past the end of before has found nothing
+  // Where the bytes read so far end: a read of bytes that a read before found (the text of a
+  // long line, read again to be written) finds them, whenever the file grew.
+  std::uint64_t read_end = 0;
 };
+
+void note_read(GrowingReads& reads, std::uint64_t offset, std::ptrdiff_t got) {
+  if (got <= 0) return;
+  std::lock_guard<std::mutex> lock(reads.mutex);
+  reads.read_end = std::max(reads.read_end, offset + static_cast<std::uint64_t>(got));
+}
 
 void grow(GrowingReads& reads) {
   std::lock_guard<std::mutex> lock(reads.mutex);
@@ -195,6 +205,7 @@ std::ptrdiff_t growing_read(void* context, os::File* file, std::span<char> data,
   const std::ptrdiff_t got = os::read(file, data, error);
   const std::uint64_t end = reads.growth->before.size();
   if (got > 0 && at < end && at + static_cast<std::uint64_t>(got) >= end) grow(reads);
+  note_read(reads, at, got);
   return got;
 }
 
@@ -204,14 +215,16 @@ std::ptrdiff_t growing_read_at(void* context, os::File* file, std::uint64_t offs
   const std::uint64_t end = reads.growth->before.size();
   if (offset >= end) {
     std::lock_guard<std::mutex> lock(reads.mutex);
-    if (!reads.end_read_ahead) {
+    if (!reads.end_read_ahead && offset >= reads.read_end) {
       reads.end_read_ahead = true;
       return 0;  // read before the file grew
     }
   } else if (offset + data.size() >= end) {
     grow(reads);
   }
-  return os::read_at(file, offset, data, error);
+  const std::ptrdiff_t got = os::read_at(file, offset, data, error);
+  note_read(reads, offset, got);
+  return got;
 }
 
 // A source for a Growth: a file holding before, or a pipe fed the grown file.
