@@ -56,11 +56,21 @@ inline std::uint64_t offset_in_file(const reader::PieceRun& run, const char* pos
 
 // The legacy reading left unknown at the end of the runs before: the lines [unknown_from,
 // unknown_to) are read again from the file. unknown_to is where the lines in hand begin, a
-// held line or the run's first line: runs follow one another in the file.
+// held line or the run's first line: runs follow one another in the file. Where they cannot
+// all be read again, the run stops at the line that asked (stopped: s.outcome says why).
 template <class Unit>
 std::uint8_t unknown_legacy(Sifting<Unit>& s) {
-  return reader::legacy_read_again(s.input, *s.per_line, s.unknown_from, s.unknown_to,
-                                   s.unknown_from_legacy, s.read_again_room);
+  const reader::LegacyReadAgain again = reader::legacy_read_again(
+      s.input, *s.per_line, s.unknown_from, s.unknown_to, s.unknown_from_legacy, s.read_again_room);
+  if (again.lines == reader::ReadAgain::failed) stop_with(s, Outcome::read_failed, s.input.error);
+  if (again.lines == reader::ReadAgain::cut_short) stop_with(s, Outcome::file_shrank, {});
+  return again.legacy;
+}
+
+// Whether the file stopped being read for the legacy reading of a line that needed it.
+template <class Unit>
+bool stopped(const Sifting<Unit>& s) {
+  return s.outcome != Outcome::finished;
 }
 
 // A line read line by line that ran on past a run, held whole, is decided at its end (after,
@@ -70,6 +80,7 @@ Scan decide_held_line(Sifting<Unit>& s, const reader::PieceRun& run, const Unit*
   const Unit* begin = reinterpret_cast<const Unit*>(s.open.held.bytes.get());
   const Unit* end = begin + s.open.held.size / sizeof(Unit);
   if (s.legacy.last == reader::no_reading) s.legacy.last = unknown_legacy(s);
+  if (stopped(s)) return Scan::stop;
   take_reading(s, reader::reading_of_line(*s.per_line, s.legacy,
                                           reinterpret_cast<const char*>(begin),
                                           reinterpret_cast<const char*>(end)));

@@ -134,7 +134,12 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
     const Unit* hit = reader::next_match(noted, pos, limit, search);
     if (!hit) break;
     const Line<Unit> line = line_at(lines, hit);
-    if (!begins_character_of_line(s, line.begin, line.end, hit)) {
+    const bool begins = begins_character_of_line(s, line.begin, line.end, hit);
+    if (stopped(s)) {  // the lines before this one could not be read again
+      if (inverted_selection) put_lines(s.output, unwritten, line.begin);
+      return Scan::stop;
+    }
+    if (!begins) {
       pos = hit + 1;  // the second byte of a character: a later match in the line may count
       continue;
     }
@@ -150,6 +155,7 @@ Scan scan_lines(Sifting<Unit>& s, const reader::PieceRun& run, reader::NotedMatc
       unwritten = line.end;
     } else if (step != Step::skip) {
       take_reading_of_written_line(s, line.begin, line.end);
+      if (stopped(s)) return Scan::stop;
       put_units(s.output, line.text_begin, line.end);
       if (line.end == limit && !s.half_unit_alone) put_half_unit(s);
     }

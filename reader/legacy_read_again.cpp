@@ -8,9 +8,9 @@
 
 namespace reader {
 
-std::uint8_t legacy_read_again(PieceReader& input, const ByteReadings& readings,
-                               std::uint64_t from, std::uint64_t to, std::uint8_t known,
-                               std::vector<char>& room) {
+LegacyReadAgain legacy_read_again(PieceReader& input, const ByteReadings& readings,
+                                  std::uint64_t from, std::uint64_t to, std::uint8_t known,
+                                  std::vector<char>& room) {
   // A block's worth at a time, as the reader reads.
   const std::size_t block = std::max<std::size_t>(input.options.block_bytes, 2);
   if (room.size() < block) room.resize(block);
@@ -21,7 +21,8 @@ std::uint8_t legacy_read_again(PieceReader& input, const ByteReadings& readings,
     const std::size_t size =
         static_cast<std::size_t>(std::min<std::uint64_t>(room.size() - kept, to - at));
     const std::ptrdiff_t got = read_again(input, at, std::span<char>(room).subspan(kept, size));
-    if (got <= 0) break;
+    if (got < 0) return {known, ReadAgain::failed};
+    if (got == 0) return {known, ReadAgain::cut_short};
     at += static_cast<std::uint64_t>(got);
     const char* begin = room.data();
     const char* filled = begin + kept + got;
@@ -32,7 +33,7 @@ std::uint8_t legacy_read_again(PieceReader& input, const ByteReadings& readings,
     kept = static_cast<std::size_t>(filled - lines_end);
     std::memmove(room.data(), lines_end, kept);
   }
-  return known;
+  return {known, ReadAgain::whole};
 }
 
 }  // namespace reader

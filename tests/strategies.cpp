@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -239,27 +240,39 @@ void open_growing(Source& source, GrowingReads& reads, const Growth& growth,
   if (!strategy.pipe) options.reads = {growing_read, growing_read_at, &reads};
 }
 
-// The stand-in for the system's reads of a Rewrite. Reads ahead come in any order from two
-// threads: what counts is a read of bytes that a read before took already.
+// The reads of a file of size bytes so far. Reads ahead come in any order from two threads:
+// what counts is a read of bytes that a read before took already.
+struct TakenReads {
+  std::uint64_t size = 0;
+  std::mutex mutex;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;  // [start, end) of each read
+};
+
+// Whether a read of bytes at offset meets bytes that a read before took; it is noted as taken.
+bool read_before(TakenReads& reads, std::uint64_t offset, std::size_t bytes) {
+  const std::uint64_t end = std::min<std::uint64_t>(offset + bytes, reads.size);
+  std::lock_guard<std::mutex> lock(reads.mutex);
+  const bool met = std::any_of(reads.taken.begin(), reads.taken.end(), [&](const auto& read) {
+    return offset < read.second && read.first < end;
+  });
+  if (offset < end) reads.taken.emplace_back(offset, end);
+  return met;
+}
+
+// The stand-in for the system's reads of a Rewrite.
 struct RewritingReads {
   const Rewrite* rewrite;
   std::string path;
-  std::mutex mutex;
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> taken;  // [start, end) of each read
-  bool rewritten = false;
+  TakenReads reads;
+  std::once_flag rewritten;
 };
 
 void note_read(RewritingReads& reads, std::uint64_t offset, std::size_t bytes) {
-  const std::uint64_t end = std::min<std::uint64_t>(offset + bytes, reads.rewrite->before.size());
-  std::lock_guard<std::mutex> lock(reads.mutex);
-  for (const auto& [start, stop] : reads.taken) {
-    if (offset < stop && start < end && !reads.rewritten) {
-      std::fstream(reads.path, std::ios::binary | std::ios::in | std::ios::out)
-          << reads.rewrite->after;
-      reads.rewritten = true;
-    }
-  }
-  if (offset < end) reads.taken.emplace_back(offset, end);
+  if (!read_before(reads.reads, offset, bytes)) return;
+  std::call_once(reads.rewritten, [&reads] {
+    std::fstream(reads.path, std::ios::binary | std::ios::in | std::ios::out)
+        << reads.rewrite->after;
+  });
 }
 
 std::ptrdiff_t rewriting_read(void* context, os::File* file, std::span<char> data,
@@ -427,8 +440,7 @@ model::Answer run_linesift(const Growth& growth, const std::string& keyword,
   GrowingReads reads;
   reader::Options options = options_of(strategy, block_bytes);
   open_growing(source, reads, growth, strategy, options);
-  const model::Answer answer =
-      run_linesift_with(source.path, keyword, num, options, rule, encoding);
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, rule, encoding);
   close_source(source);
   return answer;
 }
@@ -453,10 +465,52 @@ model::Answer run_linesift(const Rewrite& rewrite, const std::string& keyword,
   RewritingReads reads;
   reads.rewrite = &rewrite;
   reads.path = source.path;
+  reads.reads.size = rewrite.before.size();
   reader::Options options = options_of(strategy, block_bytes);
   // A pipe is read once: there is no file to rewrite.
   if (!strategy.pipe) options.reads = {rewriting_read, rewriting_read_at, &reads};
   const model::Answer answer = run_linesift_with(source.path, keyword, num, options, {}, {});
+  close_source(source);
+  return answer;
+}
+
+// The stand-in for the system's reads of a ReadAgainFault.
+struct FaultyReads {
+  TakenReads reads;
+  bool cut_short;
+};
+
+std::ptrdiff_t fault_again(const FaultyReads& reads, os::Error& error) {
+  if (reads.cut_short) return 0;
+  error.code = EIO;
+  return -1;
+}
+
+std::ptrdiff_t faulty_read(void* context, os::File* file, std::span<char> data, os::Error& error) {
+  auto& reads = *static_cast<FaultyReads*>(context);
+  if (read_before(reads.reads, os::position(file), data.size())) return fault_again(reads, error);
+  return os::read(file, data, error);
+}
+
+std::ptrdiff_t faulty_read_at(void* context, os::File* file, std::uint64_t offset,
+                              std::span<char> data, os::Error& error) {
+  auto& reads = *static_cast<FaultyReads*>(context);
+  if (read_before(reads.reads, offset, data.size())) return fault_again(reads, error);
+  return os::read_at(file, offset, data, error);
+}
+
+model::Answer run_linesift(const ReadAgainFault& fault, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes, const os::FileEncoding& encoding) {
+  Source source;
+  open_source(source, fault.file, strategy.pipe);
+  FaultyReads reads;
+  reads.reads.size = fault.file.size();
+  reads.cut_short = fault.cut_short;
+  reader::Options options = options_of(strategy, block_bytes);
+  // A pipe is read once: nothing is read again.
+  if (!strategy.pipe) options.reads = {faulty_read, faulty_read_at, &reads};
+  const model::Answer answer = run_linesift_with(source.path, keyword, num, options, {}, encoding);
   close_source(source);
   return answer;
 }

@@ -103,4 +103,16 @@ model::Answer run_linesift(const Rewrite& rewrite, const std::string& keyword,
                            const std::string& num, const Strategy& strategy,
                            std::size_t block_bytes);
 
+// A file whose bytes cannot be read a second time: a read of bytes that a read before took
+// fails with an input/output error (a disk going bad, a share gone away), or where cut_short,
+// finds the file's end (it became shorter meanwhile).
+struct ReadAgainFault {
+  std::string file;
+  bool cut_short;
+};
+
+model::Answer run_linesift(const ReadAgainFault& fault, const std::string& keyword,
+                           const std::string& num, const Strategy& strategy,
+                           std::size_t block_bytes, const os::FileEncoding& encoding);
+
 }  // namespace strategies
