@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "model.h"
+#include "os/os.h"
 #include "strategies.h"
 
 namespace each_strategy {
@@ -37,6 +41,34 @@ inline std::vector<BlockGroup> block_groups() {
   for (const std::size_t block : strategies::block_sizes())
     (block < 64 ? small : large).blocks.push_back(block);
   return {small, large};
+}
+
+// One run of linesift on a file whose bytes cannot be read a second time: the model's answer
+// want, or status 4 after whole lines of it and the reason. read_again: a run ended so.
+inline void expect_answer_or_reason(const strategies::ReadAgainFault& fault,
+                                    const std::string& keyword, const std::string& num,
+                                    const strategies::Strategy& strategy, std::size_t block,
+                                    const os::FileEncoding& encoding, const model::Answer& want,
+                                    bool& read_again) {
+  const std::string reason = fault.cut_short ? ": the file became shorter while it was read\n"
+                                             : ": " + os::describe(os::Error{EIO}) + "\n";
+  const model::Answer got =
+      strategies::run_linesift(fault, keyword, num, strategy, block, encoding);
+  const std::string where = std::string(strategy.name) + " " + std::to_string(block) + " '" +
+                            num + "'" + (fault.cut_short ? " cut short" : "");
+  if (got.status != 4) {
+    ASSERT_TRUE(got.out == want.out) << where;
+    ASSERT_EQ(got.status, want.status) << where;
+    return;
+  }
+  read_again = true;
+  ASSERT_FALSE(strategy.pipe) << where;
+  const std::size_t message = got.out.find("linesift: cannot read ");
+  ASSERT_NE(message, std::string::npos) << where;
+  const std::string selected = got.out.substr(0, message);
+  ASSERT_TRUE(want.out.starts_with(selected)) << where;
+  ASSERT_TRUE(selected.empty() || selected.ends_with("\n")) << where;
+  ASSERT_TRUE(got.out.ends_with(reason)) << where << ": " << got.out.substr(message);
 }
 
 }  // namespace each_strategy

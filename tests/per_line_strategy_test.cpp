@@ -3,7 +3,6 @@
 // read strategy at every block size, against the plain model.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -167,33 +166,6 @@ TEST_P(ReadStrategies, LinesInTheirOwnEncodingsAgreeWithTheModel) {
   }
 }
 
-// One run of linesift on a file whose bytes cannot be read a second time: the model's answer,
-// or status 4 after whole lines of it and the reason. read_again: it ended so.
-void expect_answer_or_reason(const std::string& file, const std::string& num,
-                             const Strategy& strategy, std::size_t block, bool cut_short,
-                             const model::Answer& want, bool& read_again) {
-  const std::string reason = cut_short ? ": the file became shorter while it was read\n"
-                                       : ": " + os::describe(os::Error{EIO}) + "\n";
-  const model::Answer got = strategies::run_linesift(strategies::ReadAgainFault{file, cut_short},
-                                                     "E", num, strategy, block,
-                                                     strategies::japanese_lines);
-  const std::string where = std::string(strategy.name) + " " + std::to_string(block) + " '" +
-                            num + "'" + (cut_short ? " cut short" : "");
-  if (got.status != 4) {
-    ASSERT_TRUE(got.out == want.out) << where;
-    ASSERT_EQ(got.status, want.status) << where;
-    return;
-  }
-  read_again = true;
-  ASSERT_FALSE(strategy.pipe) << where;
-  const std::size_t message = got.out.find("linesift: cannot read ");
-  ASSERT_NE(message, std::string::npos) << where;
-  const std::string selected = got.out.substr(0, message);
-  ASSERT_TRUE(want.out.starts_with(selected)) << where;
-  ASSERT_TRUE(selected.empty() || selected.ends_with("\n")) << where;
-  ASSERT_TRUE(got.out.ends_with(reason)) << where << ": " << got.out.substr(message);
-}
-
 // The legacy reading of a line valid in both legacy encodings, after runs of lines that no
 // match needed, is found by reading those lines again from the file. Where they cannot be read
 // again, linesift ends with the lines selected before that line, the reason and status 4, and
@@ -219,8 +191,9 @@ TEST_P(ReadStrategies, LinesThatCannotBeReadAgainEndWithTheReason) {
         const model::Answer want = strategies::model_linesift_japanese(file, "E", num, strategy);
         for (const std::size_t block : group.blocks)
           for (const bool cut_short : {false, true})
-            ASSERT_NO_FATAL_FAILURE(expect_answer_or_reason(file, num, strategy, block, cut_short,
-                                                            want, read_again));
+            ASSERT_NO_FATAL_FAILURE(each_strategy::expect_answer_or_reason(
+                {file, cut_short}, "E", num, strategy, block, strategies::japanese_lines, want,
+                read_again));
       }
     }
   }

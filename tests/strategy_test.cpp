@@ -450,6 +450,26 @@ TEST_P(ReadStrategies, AFileThatGrowsWhileItIsReadIsReadToItsNewEnd) {
   }
 }
 
+// A selected line longer than a piece has its start read again from the file to be written.
+// Where it cannot be read again, linesift ends with the lines selected before it, the reason
+// and status 4.
+TEST_P(ReadStrategies, ALongLineThatCannotBeReadAgainEndsWithTheReason) {
+  const Strategy& strategy = this->strategy();
+  bool read_again = false;
+  for (const each_strategy::BlockGroup& group : each_strategy::block_groups()) {
+    const std::string file =
+        "first KEY\n" + std::string(group.long_line, 'a') + " KEY\nlast KEY\n";
+    for (const std::string num : {"", "2", "0"}) {
+      const model::Answer want = strategies::model_linesift(file, "KEY", num, strategy);
+      for (const std::size_t block : group.blocks)
+        for (const bool cut_short : {false, true})
+          ASSERT_NO_FATAL_FAILURE(each_strategy::expect_answer_or_reason(
+              {file, cut_short}, "KEY", num, strategy, block, {}, want, read_again));
+    }
+  }
+  ASSERT_TRUE(strategy.pipe || read_again) << strategy.name;
+}
+
 // A file rewritten in place (the same length, other bytes) while a line of several pieces is
 // read: where its start is read again it is not what was read before, and linesift ends as
 // for a file that became shorter, with the lines selected before it and status 4, never
